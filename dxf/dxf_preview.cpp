@@ -44,12 +44,15 @@ private:
 
 // Reads the file when the probes let it be read; false otherwise.
 bool readForPreview(DrawingStore& store, const std::filesystem::path& dxfName, const DxfPreviewHooks& hooks) {
-    if (!fileExists(dxfName) || upperExtension(dxfName) != u".DXF" || isBinaryDrawingFile(dxfName)) return false;
+    if (!fileExists(dxfName) || upperExtension(dxfName) != u".DXF") return false;
+    // One open for the probes and the read: all of them see the same file.
+    ReadableFile file(dxfName);
+    if (isBinaryDrawingFile(file)) return false;
     std::u16string version;
-    if (!readAcadVersion(dxfName, version)) return false;
+    if (!readAcadVersion(file, version)) return false;
     const DxfEncoding encoding = dxfVersionIsUtf8(version) ? DxfEncoding::Utf8 : DxfEncoding::Ansi;
     std::u16string status, unused;
-    readDxfFile(store, dxfName, hooks.progressBar, hooks.ownerWindow, status, encoding, unused);
+    readDxfFile(store, file, dxfName, hooks.progressBar, hooks.ownerWindow, status, encoding, unused);
     return status.empty();
 }
 
@@ -75,8 +78,14 @@ Canvas renderPreview(DrawingStore& store, int width, int height, const DxfPrevie
 bool dxfVersionIsUtf8(const std::u16string& version) { return version >= std::u16string(u"AC1021"); }
 
 bool isBinaryDrawingFile(const std::filesystem::path& dxfName) {
+    if (!fileExists(dxfName)) return false;
+    ReadableFile file(dxfName);
+    return isBinaryDrawingFile(file);
+}
+
+bool isBinaryDrawingFile(ReadableFile& dxfFile) {
     std::u16string signature;
-    if (!readFileSignature(dxfName, signature)) return false;
+    if (!readFileSignature(dxfFile, signature)) return false;
     return (signature.size() == 6 && signature.starts_with(u"AC1")) || signature.find(u"Auto") != std::u16string::npos;
 }
 

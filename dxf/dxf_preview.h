@@ -33,6 +33,7 @@ bool dxfVersionIsUtf8(const std::u16string& version);
 
 // True when the file is a binary drawing or binary DXF file by its first bytes.
 bool isBinaryDrawingFile(const std::filesystem::path& dxfName);
+bool isBinaryDrawingFile(ReadableFile& dxfFile);
 
 // Previews the file into `image` (its size is the bitmap's) and returns true,
 // or draws the failure cross into it and returns false.

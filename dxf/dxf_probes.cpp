@@ -21,7 +21,13 @@ struct ScanDone {};
 bool readFileSignature(const std::filesystem::path& fileName, std::u16string& signature) {
     signature.clear();
     if (!fileExists(fileName)) return true;
-    std::optional<std::string> bytes = readFirstBytes(fileName, kSignatureBytes + 1);
+    ReadableFile file(fileName);
+    return readFileSignature(file, signature);
+}
+
+bool readFileSignature(ReadableFile& file, std::u16string& signature) {
+    signature.clear();
+    std::optional<std::string> bytes = readFirstBytes(file, kSignatureBytes + 1);
     if (!bytes) return false;
     if (bytes->size() < kSignatureBytes) return true;
     std::string_view first(bytes->data(), kSignatureBytes);
@@ -33,6 +39,12 @@ bool readFileSignature(const std::filesystem::path& fileName, std::u16string& si
 bool readAcadVersion(const std::filesystem::path& fileName, std::u16string& version) {
     version.clear();
     if (!fileExists(fileName)) return true;
+    ReadableFile file(fileName);
+    return readAcadVersion(file, version);
+}
+
+bool readAcadVersion(ReadableFile& file, std::u16string& version) {
+    version.clear();
     DxfLinePairs pairs;
     bool inHeader = false, versionNext = false;
     auto pair = [&](std::u16string_view code, std::u16string_view value) {
@@ -47,7 +59,7 @@ bool readAcadVersion(const std::filesystem::path& fileName, std::u16string& vers
         if (*n == 2 && (value == u"ENTITIES" || value == u"BLOCKS")) throw ScanDone{};
     };
     try {
-        const FileReadFailure failure = forEachFileLine(fileName, TextEncoding::Ansi, [&](std::u16string_view line) {
+        const FileReadFailure failure = forEachFileLine(file, TextEncoding::Ansi, [&](std::u16string_view line) {
             if (pairs.take(line)) pair(pairs.code(), pairs.value());
         }, ByteOrderMarks::SkipUtf8);
         if (failure != FileReadFailure::None) return false;

@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
+
 namespace velmora {
 
 // The first six bytes of the file up to the first zero byte, in the ANSI code
@@ -18,5 +20,10 @@ bool readFileSignature(const std::filesystem::path& fileName, std::u16string& si
 // integer. Empty when there is none or the file does not exist. False when
 // the file exists but cannot be read.
 bool readAcadVersion(const std::filesystem::path& fileName, std::u16string& version);
+
+// The same on a file already open, read from its start: false when it could
+// not be opened or read.
+bool readFileSignature(ReadableFile& file, std::u16string& signature);
+bool readAcadVersion(ReadableFile& file, std::u16string& version);
 
 }  // namespace velmora

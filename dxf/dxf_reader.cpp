@@ -442,30 +442,41 @@ std::u16string lineReport(const std::filesystem::path& file, const DxfReader& re
            number(codeLine + 1) + u" 行=" + value;
 }
 
+void startRead(DrawingStore& store, std::u16string& status) {
+    status.clear();
+    store.dwgCodePage.clear();
+    clearTables(store);
+}
+
 }  // namespace
 
 void readDxfFile(DrawingStore& store, const std::filesystem::path& fileName, DxfProgress* progressBar,
                  DxfMessages* ownerWindow, std::u16string& status, DxfEncoding encoding, std::u16string& version) {
-    status.clear();
-    store.dwgCodePage.clear();
-    clearTables(store);
-    std::u16string collected;
     if (!fileExists(fileName)) {
+        startRead(store, status);
+        std::u16string collected;
         endRead(store, version, collected);
         return;
     }
+    ReadableFile file(fileName);
+    readDxfFile(store, file, fileName, progressBar, ownerWindow, status, encoding, version);
+}
+
+void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem::path& fileName,
+                 DxfProgress* progressBar, DxfMessages* ownerWindow, std::u16string& status, DxfEncoding encoding,
+                 std::u16string& version) {
+    startRead(store, status);
+    std::u16string collected;
     try {
         if (progressBar) {
             progressBar->setPosition(0);
             progressBar->setMaximum(kProgressMaximum);
         }
-        std::error_code sizeError;
-        const auto size = std::filesystem::file_size(fileName, sizeError);
-        DxfReader reader(store, progressBar, sizeError ? 0 : static_cast<std::size_t>(size));
+        DxfReader reader(store, progressBar, static_cast<std::size_t>(file.size()));
         FileReadFailure failure = FileReadFailure::None;
         try {
             failure = forEachFileText(
-                fileName, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
+                file, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
                 [&](std::u16string_view text) { forEachLineIn(text, [&](std::u16string_view line) { reader.line(line); }); },
                 ByteOrderMarks::SkipUtf8);
             if (failure == FileReadFailure::None) reader.finish();

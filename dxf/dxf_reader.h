@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/files.h"
 #include "store/drawing_store.h"
 
 namespace velmora {
@@ -42,5 +43,10 @@ inline constexpr std::u16string_view kDxfErrorMessage = u"DXFファイル読み�
 // to the owner when there is one).
 void readDxfFile(DrawingStore& store, const std::filesystem::path& fileName, DxfProgress* progressBar,
                  DxfMessages* ownerWindow, std::u16string& status, DxfEncoding encoding, std::u16string& version);
+// The same on a file already open (read from its start); `fileName` names it
+// in the line report.
+void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem::path& fileName,
+                 DxfProgress* progressBar, DxfMessages* ownerWindow, std::u16string& status, DxfEncoding encoding,
+                 std::u16string& version);
 
 }  // namespace velmora

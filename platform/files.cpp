@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <random>
 #include <system_error>
 
 namespace velmora {
@@ -28,8 +29,13 @@ bool forceDirectories(const fs::path& folder) {
 
 std::optional<std::string> readFirstBytes(const fs::path& file, std::size_t count) {
     if (!fileExists(file)) return std::nullopt;
+    ReadableFile readable(file);
+    return readFirstBytes(readable, count);
+}
+
+std::optional<std::string> readFirstBytes(ReadableFile& file, std::size_t count) {
     std::string bytes;
-    const FileReadFailure failure = readFileBlocks(file, std::max<std::size_t>(count, 1), [&](std::string_view block) {
+    const FileReadFailure failure = file.readBlocks(std::max<std::size_t>(count, 1), [&](std::string_view block) {
         bytes.append(block.substr(0, count - bytes.size()));
         return bytes.size() < count;
     });
@@ -48,6 +54,13 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
     });
     if (failure != FileReadFailure::None) return std::nullopt;
     return bytes;
+}
+
+fs::path temporaryNameBeside(const fs::path& file) {
+    std::random_device random;
+    fs::path temp = file;
+    temp += ".tmp-" + std::to_string(random()) + std::to_string(random());
+    return temp;
 }
 
 std::filesystem::path executableFolder() { return executableFile().parent_path() / ""; }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -42,12 +43,44 @@ enum class FileReadFailure { None, CannotOpen, Busy, InputOutput };
 FileReadFailure readFileBlocks(const std::filesystem::path& file, std::size_t blockBytes,
                                const std::function<bool(std::string_view)>& consume);
 
+// A file opened once and read from its start as often as needed, so that the
+// looks taken before a read (its first bytes, its header) and the read itself
+// see the same file even when another program renames a file over its name
+// meanwhile. Opening is as readFileBlocks's; a file that could not be opened
+// gives its failure to every read.
+class ReadableFile {
+public:
+    explicit ReadableFile(const std::filesystem::path& file);
+    ~ReadableFile();
+    ReadableFile(const ReadableFile&) = delete;
+    ReadableFile& operator=(const ReadableFile&) = delete;
+
+    FileReadFailure openFailure() const { return openFailure_; }
+    // The size when it was opened.
+    std::uint64_t size() const { return size_; }
+    // readFileBlocks from the start of the file.
+    FileReadFailure readBlocks(std::size_t blockBytes, const std::function<bool(std::string_view)>& consume);
+
+private:
+    std::intptr_t handle_ = -1;  // the platform's descriptor or handle
+    FileReadFailure openFailure_ = FileReadFailure::None;
+    std::uint64_t size_ = 0;
+    std::int64_t modifiedSeconds_ = 0, modifiedNanoseconds_ = 0;
+};
+
+// readFirstBytes of a file already open.
+std::optional<std::string> readFirstBytes(ReadableFile& file, std::size_t count);
+
 // Writes the file through a temporary file beside it and a rename, so a
 // failure never leaves half a file; false (and the old file untouched) on
 // failure. Only a regular file is replaced, its permissions kept; a symbolic
 // link to one is written through (the link stays); any other existing thing
 // (a device, a FIFO, a folder, a link to nothing) is refused.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
+
+// An unpredictable name beside `file` for a temporary: the name, ".tmp-" and
+// two random numbers.
+std::filesystem::path temporaryNameBeside(const std::filesystem::path& file);
 
 // The full file name of the running executable.
 std::filesystem::path executableFile();

@@ -3,7 +3,6 @@
 
 #include <cerrno>
 #include <optional>
-#include <random>
 #include <system_error>
 
 #include <fcntl.h>
@@ -16,79 +15,97 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A file descriptor, closed on scope exit.
-class FileDescriptor {
-public:
-    explicit FileDescriptor(int fd) : fd_(fd) {}
-    ~FileDescriptor() {
-        if (fd_ >= 0) ::close(fd_);
-    }
-    FileDescriptor(const FileDescriptor&) = delete;
-    FileDescriptor& operator=(const FileDescriptor&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
-FileReadFailure openFailure(int error) {
+FileReadFailure failureToOpen(int error) {
     return (error == EBUSY || error == ETXTBSY) ? FileReadFailure::Busy : FileReadFailure::CannotOpen;
 }
 
-// Up to `count` bytes into `buffer`; -1 on a read error.
-ssize_t readSome(int fd, char* buffer, std::size_t count) {
+// Up to `count` bytes at `offset` into `buffer`; -1 on a read error.
+ssize_t readSomeAt(int fd, char* buffer, std::size_t count, off_t offset) {
     for (;;) {
-        ssize_t n = ::read(fd, buffer, count);
+        ssize_t n = ::pread(fd, buffer, count, offset);
         if (n >= 0 || errno != EINTR) return n;
     }
 }
 
-bool unchangedSince(const struct stat& before, const struct stat& after) {
-    return after.st_size == before.st_size && after.st_mtim.tv_sec == before.st_mtim.tv_sec &&
-           after.st_mtim.tv_nsec == before.st_mtim.tv_nsec;
-}
-
 }  // namespace
 
-FileReadFailure readFileBlocks(const fs::path& file, std::size_t blockBytes,
-                               const std::function<bool(std::string_view)>& consume) {
+ReadableFile::ReadableFile(const fs::path& file) {
     // Without blocking: a FIFO would wait in open() for a writer. Only a
     // regular file is read; a device, a FIFO or a folder never ends or
     // never starts.
-    FileDescriptor fd(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
-    if (fd.get() < 0) return openFailure(errno);
-    struct stat before {};
-    if (::fstat(fd.get(), &before) != 0 || !S_ISREG(before.st_mode)) return FileReadFailure::CannotOpen;
+    const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) {
+        openFailure_ = failureToOpen(errno);
+        return;
+    }
+    struct stat status {};
+    if (::fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        ::close(fd);
+        openFailure_ = FileReadFailure::CannotOpen;
+        return;
+    }
+    handle_ = fd;
+    size_ = static_cast<std::uint64_t>(status.st_size);
+    modifiedSeconds_ = status.st_mtim.tv_sec;
+    modifiedNanoseconds_ = status.st_mtim.tv_nsec;
+}
+
+ReadableFile::~ReadableFile() {
+    if (handle_ >= 0) ::close(static_cast<int>(handle_));
+}
+
+FileReadFailure ReadableFile::readBlocks(std::size_t blockBytes,
+                                         const std::function<bool(std::string_view)>& consume) {
+    if (openFailure_ != FileReadFailure::None) return openFailure_;
+    const int fd = static_cast<int>(handle_);
     std::string block(blockBytes, '\0');
     off_t total = 0;
     for (;;) {
-        const ssize_t n = readSome(fd.get(), block.data(), block.size());
+        const ssize_t n = readSomeAt(fd, block.data(), block.size(), total);
         if (n < 0) return FileReadFailure::InputOutput;
         if (n == 0) break;
         total += n;
         if (!consume(std::string_view(block.data(), static_cast<std::size_t>(n)))) return FileReadFailure::None;
     }
     // Nothing stops another program writing the file meanwhile: a file that
-    // grew, shrank or was rewritten while it was read is busy, not read.
+    // grew, shrank or was rewritten since it was opened is busy, not read.
     struct stat after {};
-    if (::fstat(fd.get(), &after) != 0 || total != before.st_size || !unchangedSince(before, after))
+    if (::fstat(fd, &after) != 0 || static_cast<std::uint64_t>(total) != size_ ||
+        static_cast<std::uint64_t>(after.st_size) != size_ || after.st_mtim.tv_sec != modifiedSeconds_ ||
+        after.st_mtim.tv_nsec != modifiedNanoseconds_)
         return FileReadFailure::Busy;
     return FileReadFailure::None;
 }
 
+FileReadFailure readFileBlocks(const fs::path& file, std::size_t blockBytes,
+                               const std::function<bool(std::string_view)>& consume) {
+    ReadableFile readable(file);
+    return readable.readBlocks(blockBytes, consume);
+}
+
 namespace {
+
+// Tries unpredictable names beside `file` for `make(temp)` until one is not
+// taken; false when make fails for another reason or every name was taken.
+template <class Make>
+bool withTemporaryName(const fs::path& file, fs::path& temp, Make make) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temp = temporaryNameBeside(file);
+        if (make()) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
 
 // Creates a new file beside `file` under an unpredictable name; O_EXCL and
 // O_NOFOLLOW make it fail rather than reuse or follow anything already there.
 int createTemporaryBeside(const fs::path& file, fs::path& temp) {
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = file;
-        temp += ".tmp-" + std::to_string(random()) + std::to_string(random());
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd >= 0 || errno != EEXIST) return fd;
-    }
-    return -1;
+    int fd = -1;
+    withTemporaryName(file, temp, [&] {
+        fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        return fd >= 0;
+    });
+    return fd;
 }
 
 bool writeAll(int fd, std::string_view bytes) {
@@ -142,14 +159,9 @@ int createUnnamedBeside(const fs::path& file) {
 // Gives the unnamed file `fd` the unpredictable name `temp` beside `file`.
 bool nameUnnamed(int fd, const fs::path& file, fs::path& temp) {
     const std::string self = "/proc/self/fd/" + std::to_string(fd);
-    std::random_device random;
-    for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = file;
-        temp += ".tmp-" + std::to_string(random()) + std::to_string(random());
-        if (::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0) return true;
-        if (errno != EEXIST) return false;
-    }
-    return false;
+    return withTemporaryName(file, temp, [&] {
+        return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, temp.c_str(), AT_SYMLINK_FOLLOW) == 0;
+    });
 }
 
 }  // namespace

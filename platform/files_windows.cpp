@@ -5,7 +5,6 @@
 #include <windows.h>
 
 #include <algorithm>
-#include <random>
 #include <system_error>
 #include <utility>
 
@@ -37,7 +36,7 @@ HANDLE openForReading(const fs::path& file) {
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_SEQUENTIAL_SCAN, nullptr);
 }
 
-FileReadFailure openFailure(DWORD error) {
+FileReadFailure failureToOpen(DWORD error) {
     return (error == ERROR_SHARING_VIOLATION || error == ERROR_LOCK_VIOLATION) ? FileReadFailure::Busy
                                                                               : FileReadFailure::CannotOpen;
 }
@@ -57,19 +56,46 @@ long long readSome(HANDLE file, char* buffer, std::size_t count) {
 
 }  // namespace
 
-FileReadFailure readFileBlocks(const fs::path& file, std::size_t blockBytes,
-                               const std::function<bool(std::string_view)>& consume) {
+ReadableFile::ReadableFile(const fs::path& file) {
     FileHandle handle(openForReading(file));
-    if (!handle.valid()) return openFailure(::GetLastError());
+    if (!handle.valid()) {
+        openFailure_ = failureToOpen(::GetLastError());
+        return;
+    }
     // Only a file on a disk is read: a pipe or a device never ends.
-    if (::GetFileType(handle.get()) != FILE_TYPE_DISK) return FileReadFailure::CannotOpen;
+    LARGE_INTEGER size{};
+    if (::GetFileType(handle.get()) != FILE_TYPE_DISK || !::GetFileSizeEx(handle.get(), &size)) {
+        openFailure_ = FileReadFailure::CannotOpen;
+        return;
+    }
+    size_ = static_cast<std::uint64_t>(size.QuadPart);
+    handle_ = reinterpret_cast<std::intptr_t>(handle.release());
+}
+
+ReadableFile::~ReadableFile() {
+    if (openFailure_ == FileReadFailure::None) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
+}
+
+// Others may read the file but not write it while it is open, so it cannot
+// change beneath the read.
+FileReadFailure ReadableFile::readBlocks(std::size_t blockBytes,
+                                         const std::function<bool(std::string_view)>& consume) {
+    if (openFailure_ != FileReadFailure::None) return openFailure_;
+    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
+    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return FileReadFailure::InputOutput;
     std::string block(blockBytes, '\0');
     for (;;) {
-        const long long n = readSome(handle.get(), block.data(), block.size());
+        const long long n = readSome(handle, block.data(), block.size());
         if (n < 0) return FileReadFailure::InputOutput;
         if (n == 0) return FileReadFailure::None;
         if (!consume(std::string_view(block.data(), static_cast<std::size_t>(n)))) return FileReadFailure::None;
     }
+}
+
+FileReadFailure readFileBlocks(const fs::path& file, std::size_t blockBytes,
+                               const std::function<bool(std::string_view)>& consume) {
+    ReadableFile readable(file);
+    return readable.readBlocks(blockBytes, consume);
 }
 
 namespace {
@@ -77,10 +103,8 @@ namespace {
 // Creates a new file beside `file` under an unpredictable name; CREATE_NEW
 // fails rather than reuse anything already there.
 HANDLE createTemporaryBeside(const fs::path& file, fs::path& temp) {
-    std::random_device random;
     for (int attempt = 0; attempt < 16; ++attempt) {
-        temp = file;
-        temp += ".tmp-" + std::to_string(random()) + std::to_string(random());
+        temp = temporaryNameBeside(file);
         HANDLE handle = ::CreateFileW(temp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr);
         if (handle != INVALID_HANDLE_VALUE || ::GetLastError() != ERROR_FILE_EXISTS) return handle;
     }

@@ -219,8 +219,18 @@ FileReadFailure forEachFileLine(const std::filesystem::path& file, TextEncoding 
                                 const std::function<void(std::u16string_view)>& line, ByteOrderMarks marks) {
     return forEachFileText(file, encoding, [&](std::u16string_view text) { forEachLineIn(text, line); }, marks);
 }
+FileReadFailure forEachFileLine(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::u16string_view)>& line, ByteOrderMarks marks) {
+    return forEachFileText(file, encoding, [&](std::u16string_view text) { forEachLineIn(text, line); }, marks);
+}
 
 FileReadFailure forEachFileText(const std::filesystem::path& file, TextEncoding encoding,
+                                const std::function<void(std::u16string_view)>& wholeLines, ByteOrderMarks marks) {
+    ReadableFile readable(file);
+    return forEachFileText(readable, encoding, wholeLines, marks);
+}
+
+FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
                                 const std::function<void(std::u16string_view)>& wholeLines, ByteOrderMarks marks) {
     BlockLines blocks(
         [&](std::string_view bytes) { forEachTextBlock(bytes, encoding, ByteOrderMarks::Ignore, wholeLines); });
@@ -233,7 +243,7 @@ FileReadFailure forEachFileText(const std::filesystem::path& file, TextEncoding 
         settled = true;
     };
     auto wholeText = [&] { return encoding == TextEncoding::Utf16LE || encoding == TextEncoding::Utf16BE; };
-    const FileReadFailure failure = readFileBlocks(file, kDecodeBlockBytes, [&](std::string_view block) {
+    const FileReadFailure failure = file.readBlocks(kDecodeBlockBytes, [&](std::string_view block) {
         if (!settled || wholeText()) {
             head.append(block);
             if (head.size() < 4 || settled) return true;

@@ -73,6 +73,14 @@ FileReadFailure forEachFileText(const std::filesystem::path& file, TextEncoding 
                                 const std::function<void(std::u16string_view)>& wholeLines,
                                 ByteOrderMarks marks = ByteOrderMarks::Detect);
 
+// The same over a file already open, read from its start.
+FileReadFailure forEachFileLine(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::u16string_view)>& line,
+                                ByteOrderMarks marks = ByteOrderMarks::Detect);
+FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::u16string_view)>& wholeLines,
+                                ByteOrderMarks marks = ByteOrderMarks::Detect);
+
 std::vector<std::u16string> decodeTextLines(std::string_view bytes, TextEncoding encoding,
                                             ByteOrderMarks marks = ByteOrderMarks::Detect);
 

@@ -29,13 +29,14 @@ int runDump(const Args& args) {
     DrawingStore store;
     std::u16string status, version;
     StderrDxfMessages messages;
-    if (isBinaryDrawingFile(file)) {
+    ReadableFile readable(file);
+    if (isBinaryDrawingFile(readable)) {
         status = u"binary";
-    } else if (!readAcadVersion(file, version)) {
+    } else if (!readAcadVersion(readable, version)) {
         status = u"error";
     } else {
         const DxfEncoding encoding = dxfVersionIsUtf8(version) ? DxfEncoding::Utf8 : DxfEncoding::Ansi;
-        readDxfFile(store, file, nullptr, &messages, status, encoding, version);
+        readDxfFile(store, readable, file, nullptr, &messages, status, encoding, version);
     }
     if (parsed.flag("--normalized") && status.empty()) {
         normalizeDrawingForPreview(store, {}, [](const std::string& text) { printNotice(text); });

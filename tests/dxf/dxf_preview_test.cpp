@@ -43,6 +43,25 @@ TEST(DxfProbes, SignatureAndVersion) {
     }
 }
 
+// The probes and the read share one open: a file renamed over the name in
+// between changes none of them.
+TEST(DxfProbes, ProbesAndReadSeeTheFileFirstOpened) {
+    testsupport::TempDir dir;
+    const auto file = dir.write("a.dxf", dxfText("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1015\n0 ENDSEC\n"
+                                                 "0 SECTION\n2 ENTITIES\n0 LINE\n10 1\n20 1\n0 ENDSEC\n0 EOF"));
+    ReadableFile readable(file);
+    std::filesystem::rename(dir.write("b.dxf", "AC1032 binary"), file);
+    EXPECT_TRUE(isBinaryDrawingFile(file));
+    EXPECT_FALSE(isBinaryDrawingFile(readable));
+    std::u16string version, status;
+    EXPECT_TRUE(readAcadVersion(readable, version));
+    EXPECT_EQ(version, u"AC1015");
+    DrawingStore store;
+    readDxfFile(store, readable, file, nullptr, nullptr, status, DxfEncoding::Ansi, version);
+    EXPECT_EQ(status, u"");
+    EXPECT_EQ(store.modelLines.size(), 1u);
+}
+
 TEST(TextEscapes, DecodesUpToFourHexDigits) {
     struct { std::u16string in, out; } cases[] = {
         {u"A\\U+0042C", u"ABC"},
