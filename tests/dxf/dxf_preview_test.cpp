@@ -50,8 +50,11 @@ TEST(DxfProbes, ProbesAndReadSeeTheFileFirstOpened) {
     const auto file = dir.write("a.dxf", dxfText("0 SECTION\n2 HEADER\n9 $ACADVER\n1 AC1015\n0 ENDSEC\n"
                                                  "0 SECTION\n2 ENTITIES\n0 LINE\n10 1\n20 1\n0 ENDSEC\n0 EOF"));
     ReadableFile readable(file);
-    std::filesystem::rename(dir.write("b.dxf", "AC1032 binary"), file);
-    EXPECT_TRUE(isBinaryDrawingFile(file));
+    // Windows refuses to replace a file open for reading; elsewhere the name
+    // now names another file.
+    std::error_code renamed;
+    std::filesystem::rename(dir.write("b.dxf", "AC1032 binary"), file, renamed);
+    if (!renamed) EXPECT_TRUE(isBinaryDrawingFile(file));
     EXPECT_FALSE(isBinaryDrawingFile(readable));
     std::u16string version, status;
     EXPECT_TRUE(readAcadVersion(readable, version));
