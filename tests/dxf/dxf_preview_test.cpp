@@ -54,7 +54,9 @@ TEST(DxfProbes, ProbesAndReadSeeTheFileFirstOpened) {
     // now names another file.
     std::error_code renamed;
     std::filesystem::rename(dir.write("b.dxf", "AC1032 binary"), file, renamed);
-    if (!renamed) EXPECT_TRUE(isBinaryDrawingFile(file));
+    if (!renamed) {
+        EXPECT_TRUE(isBinaryDrawingFile(file));
+    }
     EXPECT_FALSE(isBinaryDrawingFile(readable));
     std::u16string version, status;
     EXPECT_TRUE(readAcadVersion(readable, version));
