@@ -14,5 +14,7 @@ std::string utf16ToUtf8(std::u16string_view text);
 // A file name given as UTF-8 (a command-line argument): on Windows the path
 // would otherwise read it in the ANSI code page.
 std::filesystem::path pathFromUtf8(std::string_view text);
+// A file name as UTF-8, whatever the platform's narrow code page.
+std::string utf8OfPath(const std::filesystem::path& path);
 
 }  // namespace velmora

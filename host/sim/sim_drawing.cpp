@@ -225,12 +225,12 @@ private:
 std::string readFileBytes(const std::filesystem::path& file) {
     std::error_code ec;
     auto size = std::filesystem::file_size(file, ec);
-    if (ec) throw DxfLoadError("cannot read " + file.string());
-    if (size > kMaxDrawingBytes) throw DxfLoadError(file.string() + " is too large");
+    if (ec) throw DxfLoadError("cannot read " + utf8OfPath(file));
+    if (size > kMaxDrawingBytes) throw DxfLoadError(utf8OfPath(file) + " is too large");
     std::ifstream in(file, std::ios::binary);
     std::string bytes(static_cast<std::size_t>(size), '\0');
     if (!in.read(bytes.data(), static_cast<std::streamsize>(bytes.size())))
-        throw DxfLoadError("cannot read " + file.string());
+        throw DxfLoadError("cannot read " + utf8OfPath(file));
     return bytes;
 }
 
@@ -311,11 +311,11 @@ SimDrawing parseDrawing(std::string_view bytes, std::string fullName) {
 }
 
 SimDrawing loadDrawing(const std::filesystem::path& file) {
-    return parseDrawing(readFileBytes(file), std::filesystem::absolute(file).string());
+    return parseDrawing(readFileBytes(file), utf8OfPath(std::filesystem::absolute(file)));
 }
 
 std::vector<SimEntity> loadFileEntities(const std::filesystem::path& file, SimDrawing& into) {
-    SimDrawing other = parseDrawing(readFileBytes(file), file.string());
+    SimDrawing other = parseDrawing(readFileBytes(file), utf8OfPath(file));
     std::vector<SimEntity> entities = std::move(other.modelSpace);
     for (auto& entity : entities) entity.handle = into.newHandle();
     return entities;

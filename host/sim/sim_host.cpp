@@ -347,8 +347,8 @@ json SimHost::selectionCall(const HostRequest& request) {
 
 json SimHost::systemVariable(const std::string& name) const {
     std::string key = upper(name);
-    if (key == "DWGNAME") return fs::path(drawing_.fullName).filename().string();
-    if (key == "DWGPREFIX") return fs::path(drawing_.fullName).parent_path().string() + "/";
+    if (key == "DWGNAME") return utf8OfPath(pathFromUtf8(drawing_.fullName).filename());
+    if (key == "DWGPREFIX") return utf8OfPath(pathFromUtf8(drawing_.fullName).parent_path() / "");
     if (key == "CMDACTIVE") return ready() ? 0 : 1;
     auto it = variables_.find(key);
     if (it == variables_.end()) throw SimError("unknown system variable " + name);
@@ -558,8 +558,8 @@ SimBlock& SimHost::resolveBlock(const std::string& nameOrFile) {
         if (!block || nameOrFile.starts_with("*")) throw SimError("unknown block \"" + nameOrFile + "\"");
         return *block;
     }
-    fs::path file(nameOrFile);
-    std::string name = file.stem().string();
+    const fs::path file = pathFromUtf8(nameOrFile);
+    std::string name = utf8OfPath(file.stem());
     if (SimBlock* block = drawing_.findBlock(name)) return *block;
     std::error_code ec;
     if (!fs::is_regular_file(file, ec)) throw SimError("no drawing file " + nameOrFile);
