@@ -25,7 +25,7 @@ SafeArrayPtr pointArray(const HostPoint& point) {
     return array;
 }
 
-HostEntityArray entityArray(SAFEARRAY* array) {
+HostEntityArray entityArray(SAFEARRAY* array, const std::shared_ptr<CallThread>& thread) {
     if (!array || ::SafeArrayGetDim(array) != 1) throw HostError("the host gave an array that is not one-dimensional");
     LONG low = 0, high = -1;
     check(::SafeArrayGetLBound(array, 1, &low), "array bounds");
@@ -41,7 +41,7 @@ HostEntityArray entityArray(SAFEARRAY* array) {
         ComPtr<IDispatch> entity;
         check(v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(entity.GetAddressOf())),
               "entity");
-        entities.push_back(std::make_shared<ComEntity>(std::move(entity)));
+        entities.push_back(std::make_shared<ComEntity>(thread, std::move(entity)));
     }
     return entities;
 }
@@ -93,13 +93,13 @@ void toVariant(const HostValue& value, Variant& out) {
     }
 }
 
-HostValue fromVariant(const VARIANT& value) {
+HostValue fromVariant(const VARIANT& value, const std::shared_ptr<CallThread>& thread) {
     switch (value.vt) {
         case VT_EMPTY: return std::monostate{};
         case VT_I2: return std::int32_t{value.iVal};
         case VT_I4: return std::int32_t{value.lVal};
         case VT_BSTR: return textOf(value.bstrVal);
-        case VT_ARRAY | VT_VARIANT: return entityArray(value.parray);
+        case VT_ARRAY | VT_VARIANT: return entityArray(value.parray, thread);
         default: break;
     }
     throw HostError("the host gave a value of an unexpected type (" + std::to_string(value.vt) + ")");

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "host/com/com_call_thread.h"
 #include "host/host_api.h"
 
 namespace velmora::com {
@@ -26,14 +27,16 @@ std::u16string textOf(BSTR value);
 // Throws HostError naming `operation` when `result` is a failure code.
 void check(HRESULT result, const char* operation);
 
-// An entity of the host's drawing, held by its dispatch interface.
+// An entity of the host's drawing, held by its dispatch interface on the
+// thread that calls the host.
 class ComEntity : public HostEntity {
 public:
-    explicit ComEntity(ComPtr<IDispatch> object) : object_(std::move(object)) {}
-    IDispatch* get() const { return object_.Get(); }
+    ComEntity(std::shared_ptr<CallThread> thread, ComPtr<IDispatch> object)
+        : object_(std::move(thread), std::move(object)) {}
+    IDispatch* get() const { return object_.get(); }
 
 private:
-    ComPtr<IDispatch> object_;
+    Held<IDispatch> object_;
 };
 
 // A BSTR owned for the length of a call.
@@ -75,8 +78,8 @@ void toVariant(const HostValue& value, Variant& out);
 
 // The HostValue of a value the host gave: nothing, an integer (VT_I2 or
 // VT_I4), a string, or a one-dimensional array with lower bound 0 of
-// VARIANTs each holding one entity. Anything else, a missing entity or
-// another array shape is a HostError.
-HostValue fromVariant(const VARIANT& value);
+// VARIANTs each holding one entity (held for `thread`, on which this runs).
+// Anything else, a missing entity or another array shape is a HostError.
+HostValue fromVariant(const VARIANT& value, const std::shared_ptr<CallThread>& thread);
 
 }  // namespace velmora::com

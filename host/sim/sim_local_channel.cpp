@@ -5,7 +5,7 @@ namespace velmora::sim {
 std::string LocalHostChannel::exchange(const std::string& requestLine) {
     const std::shared_ptr<SimHost> host = host_.lock();
     if (!host) throw HostError("the host closed the connection");
-    host->step();
+    if (stepOnCall_) host->step();
     std::string_view line(requestLine);
     if (line.ends_with('\n')) line.remove_suffix(1);
     std::string answer = host->answer(line);

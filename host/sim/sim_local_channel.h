@@ -14,13 +14,16 @@ namespace velmora::sim {
 class LocalHostChannel : public HostChannel {
 public:
     // Once the host is gone, every call fails as a call to a host that has exited.
-    explicit LocalHostChannel(std::weak_ptr<SimHost> host) : host_(std::move(host)) {}
+    // Without `stepOnCall` the owner's own loop works the queue.
+    explicit LocalHostChannel(std::weak_ptr<SimHost> host, bool stepOnCall = true)
+        : host_(std::move(host)), stepOnCall_(stepOnCall) {}
 
 protected:
     std::string exchange(const std::string& requestLine) override;
 
 private:
     std::weak_ptr<SimHost> host_;
+    bool stepOnCall_;
 };
 
 }  // namespace velmora::sim

@@ -1,6 +1,8 @@
 // A stand-in for the running host in the test's own process: the host's COM
-// front over the scripted fakes, so that calls are recorded in the same words
-// as on the fakes directly.
+// front over the scripted fakes (calls are recorded in the same words as on
+// the fakes directly) or over the simulated host's core. The adapter reaches
+// it from its call thread, marshalled through the type library that the test
+// program holds and registers.
 #pragma once
 
 #include "host/com/com_front.h"
@@ -12,7 +14,7 @@ using StandInFault = com::FrontFault;
 
 class ComStandIn : public com::ComFront {
 public:
-    using ComFront::ComFront;
+    ComStandIn(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered = true);
     // Over the scripted fakes of `host`.
     explicit ComStandIn(FakeHost& host, bool registered = true);
 };

@@ -1,0 +1,173 @@
+// velmora-hostsim.exe: the simulated host CAD on Windows. The core of the
+// Linux build behind the host's COM front: its application object active for
+// the host's class, a top-level window with the host's title whose enabled
+// state is its modal state, and the command strings worked through on its own
+// message loop, one every 20 ms, as the Linux build's serving loop does.
+#include <windows.h>
+#include <objbase.h>
+
+#include <chrono>
+#include <cstdio>
+#include <exception>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "host/com/com_front.h"
+#include "host/com/com_host.h"
+#include "host/com/host_automation.h"
+#include "host/sim/sim_host.h"
+#include "host/sim/sim_local_channel.h"
+#include "host/sim_client.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/locale_numbers.h"
+#include "platform/utf.h"
+#include "tools/hostsim_setup.h"
+
+namespace {
+
+using namespace velmora;
+using Clock = std::chrono::steady_clock;
+
+constexpr const char* kWindowsUsage =
+    "  --busy MS     after each command string, calls are refused for MS milliseconds\n"
+    "                (as a host refuses them while it works)\n"
+    "  --fault NAME  answers of the wrong shape or a host that stops: no-document,\n"
+    "                state-without-interface, explode-empty, explode-lower-bound-one,\n"
+    "                explode-two-dimensions, explode-strings, variable-as-double,\n"
+    "                hang-on-command, exit-on-command\n";
+
+constexpr UINT kCommandDelayMs = 20;
+
+com::FrontFault faultNamed(const std::string& name) {
+    static const std::map<std::string, com::FrontFault> faults = {
+        {"no-document", com::FrontFault::NoDocument},
+        {"state-without-interface", com::FrontFault::StateWithoutInterface},
+        {"explode-empty", com::FrontFault::ExplodeEmptyVariant},
+        {"explode-lower-bound-one", com::FrontFault::ExplodeLowerBoundOne},
+        {"explode-two-dimensions", com::FrontFault::ExplodeTwoDimensions},
+        {"explode-strings", com::FrontFault::ExplodeStrings},
+        {"variable-as-double", com::FrontFault::VariableAsDouble},
+        {"hang-on-command", com::FrontFault::HangOnCommand},
+        {"exit-on-command", com::FrontFault::ExitOnCommand},
+    };
+    const auto it = faults.find(name);
+    if (it == faults.end()) throw tool::UsageError("no fault " + name);
+    return it->second;
+}
+
+bool isHostInterface(REFIID iid) {
+    for (const IID* own : {&IID_InanoCADApplication, &IID_IHostDocument, &IID_IHostCollection, &IID_IHostLayer,
+                           &IID_IHostBlock, &IID_IHostSpace, &IID_IHostReference, &IID_IHostSelection,
+                           &IID_IHostState})
+        if (::IsEqualIID(iid, *own)) return true;
+    return false;
+}
+
+// Refuses calls to the host's objects while the host works, the way a host
+// busy with a command does: "retry later" on Windows; Wine does not retry a
+// call for that answer (it runs it), so there the call is rejected outright.
+class BusyFilter : public IMessageFilter {
+public:
+    explicit BusyFilter(const Clock::time_point& busyUntil) : busyUntil_(busyUntil) {
+        const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
+        underWine_ = ntdll && ::GetProcAddress(ntdll, "wine_get_version");
+    }
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
+        *out = (iid == IID_IUnknown || iid == IID_IMessageFilter) ? this : nullptr;
+        return *out ? S_OK : E_NOINTERFACE;
+    }
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }  // lives as long as the program
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    DWORD STDMETHODCALLTYPE HandleInComingCall(DWORD, HTASK, DWORD, LPINTERFACEINFO info) override {
+        if (!info || !isHostInterface(info->iid) || Clock::now() >= busyUntil_) return SERVERCALL_ISHANDLED;
+        return underWine_ ? SERVERCALL_REJECTED : SERVERCALL_RETRYLATER;
+    }
+    DWORD STDMETHODCALLTYPE RetryRejectedCall(HTASK, DWORD, DWORD) override { return static_cast<DWORD>(-1); }
+    DWORD STDMETHODCALLTYPE MessagePending(HTASK, DWORD, DWORD) override { return PENDINGMSG_WAITDEFPROCESS; }
+
+private:
+    const Clock::time_point& busyUntil_;
+    bool underWine_ = false;
+};
+
+DWORD g_mainThread = 0;
+
+BOOL WINAPI onConsoleControl(DWORD) {
+    ::PostThreadMessageW(g_mainThread, WM_QUIT, 0, 0);
+    return TRUE;
+}
+
+int run(const std::vector<std::string>& arguments) {
+    tool::ParsedArgs args =
+        tool::parseArgs(arguments, {"--title", "--log", "--busy", "--fault"}, {"--modal", "--help"});
+    if (args.flag("--help")) {
+        std::fputs(tool::kHostsimUsage, stdout);
+        std::fputs(kWindowsUsage, stdout);
+        return 0;
+    }
+    const tool::HostsimSetup setup = tool::hostsimSetup(args);
+    const auto busy = std::chrono::milliseconds(std::stoi(args.option("--busy").value_or("0")));
+    const com::FrontFault fault = args.option("--fault") ? faultNamed(*args.option("--fault")) : com::FrontFault::None;
+    tool::CallLog log(setup.logFile);
+    sim::SimDrawing drawing = sim::loadDrawing(setup.drawingFile);
+
+    com::ensureApartment();
+    if (!com::registerTypeLibrary(executableFile())) throw std::runtime_error("cannot register the type library");
+    Clock::time_point busyUntil{};
+    BusyFilter filter(busyUntil);
+    ::CoRegisterMessageFilter(&filter, nullptr);
+
+    std::shared_ptr<sim::SimHost> host;
+    com::ComFront front(
+        [&](HWND window) {
+            sim::SimHostOptions options;
+            options.windowHandle = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(window));
+            options.modal = setup.modal;
+            options.decimalSeparator = static_cast<char>(decimalSeparator());
+            host = std::make_shared<sim::SimHost>(std::move(drawing), options, [&](const nlohmann::json& entry) {
+                log.write(entry);
+                if (entry.value("call", "") == "doc.sendCommand") busyUntil = Clock::now() + busy;
+            });
+            host->onModalChange = [window](bool modal) { ::EnableWindow(window, !modal); };
+            return simulatedHostApplication(std::make_shared<sim::LocalHostChannel>(host, false));
+        },
+        nullptr, true, setup.title);
+    front.setFault(fault);
+    ::EnableWindow(front.window(), !setup.modal);
+    ::ShowWindow(front.window(), SW_SHOWNOACTIVATE);
+
+    g_mainThread = ::GetCurrentThreadId();
+    ::SetConsoleCtrlHandler(onConsoleControl, TRUE);
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, kCommandDelayMs, nullptr);
+    log.write({{"note", "serving " + host->drawing().fullName + " as \"" + utf16ToUtf8(setup.title) + "\""}});
+    std::printf("velmora-hostsim: serving %s as \"%s\"; calls logged in %s\n", host->drawing().fullName.c_str(),
+                utf16ToUtf8(setup.title).c_str(), utf8OfPath(setup.logFile).c_str());
+    std::fflush(stdout);
+    MSG message;
+    while (::IsWindow(front.window()) && ::GetMessageW(&message, nullptr, 0, 0) > 0) {
+        if (message.message == WM_TIMER && message.hwnd == nullptr && message.wParam == timer) host->step();
+        ::TranslateMessage(&message);
+        ::DispatchMessageW(&message);
+    }
+    ::KillTimer(nullptr, timer);
+    ::CoRegisterMessageFilter(nullptr, nullptr);
+    log.write({{"note", "stopped"}});
+    return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    velmora::initDecimalSeparatorFromEnvironment();
+    try {
+        return run(velmora::commandLineArguments(argc, argv));
+    } catch (const velmora::tool::UsageError& e) {
+        std::fprintf(stderr, "velmora-hostsim: %s\n%s", e.what(), velmora::tool::kHostsimUsage);
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "velmora-hostsim: %s\n", e.what());
+        return 1;
+    }
+}
