@@ -86,8 +86,11 @@ if scripts/install-deps.sh --windows; then
   [[ -f $WINEPREFIX/system.reg ]] || wineboot -i >build-windows/wine-prefix.log 2>&1 || true
   scripts/wine-prefix.sh
   run_ctest build-windows
-  # velmora-tool.exe against this build's velmora-tool on the bundled item lists.
-  if VELMORA_WINDOWS_TOOL=$PWD/build-windows/bin/velmora-tool.exe build/bin/tools_tests --gtest_filter='WindowsTool.*'; then
+  # velmora-tool.exe against this build's velmora-tool on the bundled item
+  # lists, and against velmora-hostsim.exe as this build's against its host.
+  export VELMORA_WINDOWS_TOOL=$PWD/build-windows/bin/velmora-tool.exe
+  if build/bin/tools_tests --gtest_filter='WindowsTool.*' &&
+     build/bin/host_tool_tests --gtest_filter='HostTool.Windows*'; then
     passed=$((passed + 1))
   else
     failed=$((failed + 1))

@@ -2,12 +2,19 @@
 // registered as "nanoCAD 5" in a private runtime directory.
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
+#include <thread>
 
 #include "tests/support/hostsim_process.h"
 #include "platform/utf.h"
@@ -72,6 +79,72 @@ TEST(HostTool, BlocksAndThumbnailOfTheSample) {
     host.stop();
     EXPECT_EQ(runTool(host.runtimeDir(), "host blocks").exit, 4);
     EXPECT_EQ(runTool(host.runtimeDir(), "host thumbnail door '" + bmp.string() + "'").exit, 4);
+}
+
+// velmora-hostsim.exe under Wine, in the background, until the object goes.
+class WineHost {
+public:
+    WineHost(const fs::path& exe, const fs::path& drawing, const fs::path& log) {
+        pid_ = ::fork();
+        if (pid_ == 0) {
+            ::setenv("WINEDEBUG", "-all", 1);
+            ::execlp("wine", "wine", exe.c_str(), drawing.c_str(), "--log", log.c_str(), static_cast<char*>(nullptr));
+            ::_exit(127);
+        }
+    }
+    ~WineHost() {
+        ::kill(pid_, SIGKILL);
+        ::waitpid(pid_, nullptr, 0);
+    }
+    WineHost(const WineHost&) = delete;
+    WineHost& operator=(const WineHost&) = delete;
+
+private:
+    pid_t pid_ = -1;
+};
+
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// velmora-tool.exe against velmora-hostsim.exe, each in its own process under
+// Wine, gives the names, texts and BMP bytes this build's tool gives against
+// this build's simulated host. run-tests names the Windows tool in
+// VELMORA_WINDOWS_TOOL; without it the test is skipped.
+TEST(HostTool, WindowsToolAndHostGiveTheSameResults) {
+    const char* exe = std::getenv("VELMORA_WINDOWS_TOOL");
+    if (!exe || !fs::exists(exe)) GTEST_SKIP() << "no Windows build named in VELMORA_WINDOWS_TOOL";
+    const fs::path windowsTool(exe);
+    const fs::path drawing = fs::path(VELMORA_SOURCE_DIR) / "samples" / "sample.dxf";
+    HostSimProcess host(sampleHost());
+    WineHost windowsHost(windowsTool.parent_path() / "velmora-hostsim.exe", drawing, host.runtimeDir() / "wine.log");
+    auto windowsRun = [&](const std::string& args) {
+        ToolRun run;
+        const std::string command = "LC_ALL=C.UTF-8 WINEDEBUG=-all wine '" + windowsTool.string() + "' " + args;
+        std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
+        char chunk[4096];
+        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, n);
+        const int status = ::pclose(pipe);
+        run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        return run;
+    };
+    ToolRun blocks;
+    for (int attempt = 0; attempt < 60 && (blocks = windowsRun("host blocks")).exit == 4; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the host is starting
+    EXPECT_EQ(blocks.exit, 0);
+    EXPECT_EQ(blocks.out, runTool(host.runtimeDir(), "host blocks").out);
+    for (const char* name : {"door", "ボルト", "gear", "注記", "hex-nut", "dining-set", "empty-block"}) {
+        SCOPED_TRACE(name);
+        const fs::path here = host.runtimeDir() / "l.bmp", there = host.runtimeDir() / "w.bmp";
+        fs::remove(here);
+        fs::remove(there);
+        const ToolRun l = runTool(host.runtimeDir(), std::string("host thumbnail '") + name + "' '" + here.string() + "'");
+        const ToolRun w = windowsRun(std::string("host thumbnail '") + name + "' '" + there.string() + "'");
+        EXPECT_EQ(w.exit, l.exit);
+        EXPECT_EQ(w.out, l.out);
+        EXPECT_EQ(fileBytes(there), fileBytes(here));
+    }
 }
 
 }  // namespace
