@@ -135,6 +135,11 @@ int run(const std::vector<std::string>& arguments) {
         },
         nullptr, true, setup.title);
     front.setFault(fault);
+    // Once the tool has let go of every object but the application, the log
+    // says so: nothing is left alive across processes.
+    front.onRelease([&log](long live) {
+        if (live == 1) log.write({{"live", live}});
+    });
     ::EnableWindow(front.window(), !setup.modal);
     ::ShowWindow(front.window(), SW_SHOWNOACTIVATE);
 

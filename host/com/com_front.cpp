@@ -39,7 +39,9 @@ template <class I>
 class Object : public I {
 public:
     explicit Object(FrontContext& context) : context_(context) { ++context_.live; }
-    virtual ~Object() { --context_.live; }
+    virtual ~Object() {
+        if (--context_.live > 0 && context_.released) context_.released(context_.live);
+    }
     HRESULT STDMETHODCALLTYPE QueryInterface(REFIID iid, void** out) override {
         *out = nullptr;
         if (iid != IID_IUnknown && iid != IID_IDispatch && iid != __uuidof(I)) return E_NOINTERFACE;
@@ -405,7 +407,7 @@ HWND createHostWindow(const std::u16string& title) {
 
 ComFront::ComFront(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered,
                    const std::u16string& title)
-    : context_{calls, 0, FrontFault::None, {}, {}} {
+    : context_{calls, 0, FrontFault::None, {}, {}, {}} {
     window_ = createHostWindow(title);
     ::InanoCADApplication* application = nullptr;
     handOut<ApplicationObject>(&application, context_, makeApplication(window_));

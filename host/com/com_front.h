@@ -42,6 +42,7 @@ struct FrontContext {
     FrontFault fault = FrontFault::None;
     std::set<const void*> entities;             // the entity objects handed out
     std::set<const void*> selections;           // the selection objects handed out
+    std::function<void(long)> released;         // told how many are left after a release
 };
 
 class ComFront {
@@ -63,6 +64,8 @@ public:
     // The front's COM objects still alive (the application object counts).
     long liveObjects() const { return context_.live; }
     void setFault(FrontFault fault) { context_.fault = fault; }
+    // Told how many objects are left each time the caller lets go of one.
+    void onRelease(std::function<void(long)> released) { context_.released = std::move(released); }
     // The application object, as the active-object table hands it out.
     IUnknown* application() const { return application_; }
 

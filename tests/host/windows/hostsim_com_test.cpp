@@ -1,0 +1,278 @@
+// The COM adapter against velmora-hostsim.exe in its own process, so that
+// every call is marshalled between processes as with the real host: the
+// composite operations make the calls they make on the simulated host's core
+// in this process; a host that hangs, exits or stays busy ends the operation
+// with HostError within the deadline while this thread's messages are
+// dispatched; answers of the wrong shape end it with HostError and leave no
+// object alive in the host.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+#include <tlhelp32.h>
+
+#include <fstream>
+#include <functional>
+#include <thread>
+
+#include <nlohmann/json.hpp>
+
+#include "host/com/com_host.h"
+#include "host/sim/sim_local_channel.h"
+#include "platform/files.h"
+#include "platform/utf.h"
+#include "platform/window_functions_windows.h"
+#include "tests/host/windows/com_stand_in.h"
+#include "tests/support/temp_dir.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using Log = std::vector<nlohmann::json>;
+
+std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
+
+Log readLog(const fs::path& file) {
+    Log entries;
+    std::ifstream in(file);
+    for (std::string line; std::getline(in, line);)
+        if (auto entry = nlohmann::json::parse(line, nullptr, false); !entry.is_discarded()) entries.push_back(entry);
+    return entries;
+}
+
+// The calls the tool made, without the polls of the host's state (their
+// number follows the host's pace).
+std::vector<std::string> callsIn(const Log& log) {
+    std::vector<std::string> calls;
+    for (const auto& entry : log)
+        if (entry.contains("call") && entry["call"] != "state.isHostReady" && entry["call"] != "app.connect")
+            calls.push_back(entry.dump());
+    return calls;
+}
+
+// velmora-hostsim.exe on the bundled sample with `options`, until the object
+// goes: its window is closed, and the process ended when it does not end.
+class HostsimExe {
+public:
+    explicit HostsimExe(const std::wstring& options = L"") {
+        std::wstring command = quoted(executableFolder() / "velmora-hostsim.exe") + L" " +
+                               quoted(executableFolder() / "sample.dxf") + L" --log " + quoted(log_) + L" " + options;
+        STARTUPINFOW startup{};
+        startup.cb = sizeof startup;
+        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
+            throw std::runtime_error("cannot start velmora-hostsim.exe");
+        for (int wait = 0; wait < 300 && !serving(); ++wait) ::Sleep(100);
+        if (!serving()) throw std::runtime_error("velmora-hostsim.exe did not start");
+    }
+    ~HostsimExe() {
+        resume();
+        for (HWND window : windows()) ::PostMessageW(window, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(process_.hProcess, 5000) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 1);
+        ::WaitForSingleObject(process_.hProcess, INFINITE);
+        ::CloseHandle(process_.hThread);
+        ::CloseHandle(process_.hProcess);
+    }
+    HostsimExe(const HostsimExe&) = delete;
+    HostsimExe& operator=(const HostsimExe&) = delete;
+
+    Log log() const { return readLog(log_); }
+    // Every thread of the host stopped, or going again.
+    void suspend() { eachThread([](HANDLE thread) { ::SuspendThread(thread); }), suspended_ = true; }
+    void resume() {
+        if (std::exchange(suspended_, false)) eachThread([](HANDLE thread) { ::ResumeThread(thread); });
+    }
+
+private:
+    bool serving() const {
+        for (const auto& entry : log())
+            if (entry.value("note", "").starts_with("serving")) return true;
+        return false;
+    }
+    std::vector<HWND> windows() const {
+        struct Search {
+            DWORD process;
+            std::vector<HWND> found;
+        } search{process_.dwProcessId, {}};
+        ::EnumWindows(
+            [](HWND window, LPARAM data) {
+                auto& s = *reinterpret_cast<Search*>(data);
+                DWORD owner = 0;
+                ::GetWindowThreadProcessId(window, &owner);
+                if (owner == s.process) s.found.push_back(window);
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&search));
+        return search.found;
+    }
+    void eachThread(void (*act)(HANDLE)) const {
+        const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
+        THREADENTRY32 entry{};
+        entry.dwSize = sizeof entry;
+        for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
+            if (entry.th32OwnerProcessID != process_.dwProcessId) continue;
+            if (HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
+                act(thread);
+                ::CloseHandle(thread);
+            }
+        }
+        ::CloseHandle(snapshot);
+    }
+
+    testsupport::TempDir dir_;
+    fs::path log_ = dir_ / "hostsim.log";
+    PROCESS_INFORMATION process_{};
+    bool suspended_ = false;
+};
+
+// The simulated host's core in this process behind the stand-in, its calls
+// logged as velmora-hostsim.exe logs them.
+class HostInProcess {
+public:
+    HostInProcess()
+        : standIn_(
+              [this](HWND window) {
+                  sim::SimHostOptions options;
+                  options.windowHandle = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(window));
+                  host_ = std::make_shared<sim::SimHost>(sim::loadDrawing(executableFolder() / "sample.dxf"), options,
+                                                         [this](const nlohmann::json& entry) { log_.push_back(entry); });
+                  return simulatedHostApplication(std::make_shared<sim::LocalHostChannel>(host_));
+              },
+              nullptr) {}
+    const Log& log() const { return log_; }
+
+private:
+    Log log_;
+    std::shared_ptr<sim::SimHost> host_;
+    testing::ComStandIn standIn_;
+};
+
+using Operation = std::function<void(HostLink&, InanoCADApplication&, HostDocument&)>;
+
+// Runs `run` against the running host; "HostError" when it ended so.
+std::string runAgainstHost(const Operation& run) {
+    Win32WindowFunctions windows;
+    HostLink link{windows, kHostWindowTitle, com::activeHostApplication, executableFolder()};
+    try {
+        auto application = connectHost(link, false);
+        if (!application) return "no host";
+        auto document = application->currentDocument();
+        run(link, *application, *document);
+        return "done";
+    } catch (const HostError& e) {
+        return std::string("HostError: ") + e.what();
+    }
+}
+
+struct HostsimCom : ::testing::Test {
+    void SetUp() override { com::ensureApartment(); }
+    testsupport::TempDir out;
+};
+
+TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
+    const std::u16string folder = (out.path() / "").u16string();
+    const struct {
+        const char* name;
+        Operation run;
+    } cases[] = {
+        {"layers", [](HostLink&, InanoCADApplication&, HostDocument& d) {
+             DrawingStore store;
+             importHostLayers(store, d);
+         }},
+        {"blocks", [](HostLink&, InanoCADApplication&, HostDocument& d) { listHostBlocks(d); }},
+        {"insert by command", [](HostLink& l, InanoCADApplication& a, HostDocument& d) {
+             insertBlockByCommand(d, u"door");
+             waitForHostReady(l.windows, a);
+         }},
+        {"insert by clipboard", [](HostLink& l, InanoCADApplication& a, HostDocument& d) {
+             insertBlockByClipboard(l.windows, a, d, u"ボルト");
+         }},
+        {"write block", [&](HostLink& l, InanoCADApplication&, HostDocument& d) {
+             writeBlockFile(l.windows, d, u"gear", folder);
+         }},
+        {"system variables", [](HostLink&, InanoCADApplication&, HostDocument& d) {
+             d.setSystemVariable(u"USERS1", std::u16string(u"C:\\\\図面\\\\"));
+             d.setSystemVariable(u"USERI1", std::int32_t{-5});
+             d.getSystemVariable(u"USERS1");
+             d.documentFullName();
+         }},
+        {"listing", [](HostLink& l, InanoCADApplication&, HostDocument&) { makeBlockItemList(l, u"hex-nut", 10); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<std::string> inProcess;
+        {
+            HostInProcess host;
+            EXPECT_EQ(runAgainstHost(c.run), "done");
+            inProcess = callsIn(host.log());
+        }
+        HostsimExe host;
+        EXPECT_EQ(runAgainstHost(c.run), "done");
+        EXPECT_GT(inProcess.size(), 1u);
+        EXPECT_EQ(callsIn(host.log()), inProcess);
+    }
+}
+
+// A message of this thread dispatched while a call waits counts here.
+int g_ticks = 0;
+
+TEST_F(HostsimCom, AHostThatHangsExitsOrStaysBusyEndsTheOperation) {
+    const struct {
+        const char* name;
+        std::wstring options;
+        bool stopped;      // every thread of the host stopped once connected
+        std::string ends;  // the start of what the operation ends with
+    } cases[] = {
+        {"hangs in a command", L"--fault hang-on-command", false, "HostError: the host did not answer"},
+        {"stopped", L"", true, "HostError: the host did not answer"},
+        {"exits in a command", L"--fault exit-on-command", false, "HostError: the host's sendCommand failed"},
+        {"busy for a moment", L"--busy 1500", false, "done"},
+        {"busy past the deadline", L"--busy 30000", false, "HostError: the host's sendCommand failed (0x80010001)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HostsimExe host(c.options);
+        g_ticks = 0;
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR, DWORD) { ++g_ticks; });
+        const std::string ended = runAgainstHost([&](HostLink& l, InanoCADApplication& a, HostDocument& d) {
+            if (c.stopped) host.suspend();
+            insertBlockByCommand(d, u"door");
+            waitForHostReady(l.windows, a);
+        });
+        ::KillTimer(nullptr, timer);
+        EXPECT_EQ(ended.substr(0, c.ends.size()), c.ends) << ended;
+        if (c.ends.find("did not answer") != std::string::npos) {
+            EXPECT_GT(g_ticks, 5) << "no message was dispatched while the call waited";
+        }
+    }
+}
+
+TEST_F(HostsimCom, MalformedAnswersEndTheOperationAndLeaveNoObjectAlive) {
+    auto write = [&](HostLink& l, InanoCADApplication&, HostDocument& d) {
+        writeBlockFile(l.windows, d, u"door", (out.path() / "").u16string());
+    };
+    const struct {
+        const wchar_t* fault;
+        Operation run;
+    } cases[] = {
+        {L"state-without-interface", [](HostLink& l, InanoCADApplication& a, HostDocument&) { waitForHostReady(l.windows, a); }},
+        {L"explode-empty", write},
+        {L"explode-lower-bound-one", write},
+        {L"explode-two-dimensions", write},
+        {L"explode-strings", write},
+        {L"variable-as-double", [](HostLink&, InanoCADApplication&, HostDocument& d) { d.getSystemVariable(u"USERI1"); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(c.fault))));
+        HostsimExe host(std::wstring(L"--fault ") + c.fault);
+        EXPECT_EQ(runAgainstHost(c.run).substr(0, 10), "HostError:");
+        const Log log = host.log();
+        ASSERT_FALSE(log.empty());
+        EXPECT_EQ(log.back().value("live", 0), 1) << log.back().dump();
+    }
+    // No document at all: nothing to run an operation on.
+    HostsimExe host(L"--fault no-document");
+    EXPECT_EQ(runAgainstHost([](HostLink&, InanoCADApplication&, HostDocument&) {}).substr(0, 10), "HostError:");
+}
+
+}  // namespace
+}  // namespace velmora
