@@ -8,7 +8,6 @@
 #include <gtest/gtest.h>
 
 #include <windows.h>
-#include <tlhelp32.h>
 
 #include <fstream>
 #include <functional>
@@ -22,6 +21,7 @@
 #include "platform/utf.h"
 #include "platform/window_functions_windows.h"
 #include "tests/host/windows/com_stand_in.h"
+#include "tests/host/windows/hostsim_exe.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora {
@@ -29,16 +29,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using Log = std::vector<nlohmann::json>;
-
-std::wstring quoted(const fs::path& path) { return L"\"" + path.wstring() + L"\""; }
-
-Log readLog(const fs::path& file) {
-    Log entries;
-    std::ifstream in(file);
-    for (std::string line; std::getline(in, line);)
-        if (auto entry = nlohmann::json::parse(line, nullptr, false); !entry.is_discarded()) entries.push_back(entry);
-    return entries;
-}
+using testing::HostsimExe;
 
 // The calls the tool made, without the polls of the host's state (their
 // number follows the host's pace).
@@ -49,80 +40,6 @@ std::vector<std::string> callsIn(const Log& log) {
             calls.push_back(entry.dump());
     return calls;
 }
-
-// velmora-hostsim.exe on the bundled sample with `options`, until the object
-// goes: its window is closed, and the process ended when it does not end.
-class HostsimExe {
-public:
-    explicit HostsimExe(const std::wstring& options = L"") {
-        std::wstring command = quoted(executableFolder() / "velmora-hostsim.exe") + L" " +
-                               quoted(executableFolder() / "sample.dxf") + L" --log " + quoted(log_) + L" " + options;
-        STARTUPINFOW startup{};
-        startup.cb = sizeof startup;
-        if (!::CreateProcessW(nullptr, command.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process_))
-            throw std::runtime_error("cannot start velmora-hostsim.exe");
-        for (int wait = 0; wait < 300 && !serving(); ++wait) ::Sleep(100);
-        if (!serving()) throw std::runtime_error("velmora-hostsim.exe did not start");
-    }
-    ~HostsimExe() {
-        resume();
-        for (HWND window : windows()) ::PostMessageW(window, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(process_.hProcess, 5000) != WAIT_OBJECT_0) ::TerminateProcess(process_.hProcess, 1);
-        ::WaitForSingleObject(process_.hProcess, INFINITE);
-        ::CloseHandle(process_.hThread);
-        ::CloseHandle(process_.hProcess);
-    }
-    HostsimExe(const HostsimExe&) = delete;
-    HostsimExe& operator=(const HostsimExe&) = delete;
-
-    Log log() const { return readLog(log_); }
-    // Every thread of the host stopped, or going again.
-    void suspend() { eachThread([](HANDLE thread) { ::SuspendThread(thread); }), suspended_ = true; }
-    void resume() {
-        if (std::exchange(suspended_, false)) eachThread([](HANDLE thread) { ::ResumeThread(thread); });
-    }
-
-private:
-    bool serving() const {
-        for (const auto& entry : log())
-            if (entry.value("note", "").starts_with("serving")) return true;
-        return false;
-    }
-    std::vector<HWND> windows() const {
-        struct Search {
-            DWORD process;
-            std::vector<HWND> found;
-        } search{process_.dwProcessId, {}};
-        ::EnumWindows(
-            [](HWND window, LPARAM data) {
-                auto& s = *reinterpret_cast<Search*>(data);
-                DWORD owner = 0;
-                ::GetWindowThreadProcessId(window, &owner);
-                if (owner == s.process) s.found.push_back(window);
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&search));
-        return search.found;
-    }
-    void eachThread(void (*act)(HANDLE)) const {
-        const HANDLE snapshot = ::CreateToolhelp32Snapshot(TH32CS_SNAPTHREAD, 0);
-        THREADENTRY32 entry{};
-        entry.dwSize = sizeof entry;
-        for (BOOL more = ::Thread32First(snapshot, &entry); more; more = ::Thread32Next(snapshot, &entry)) {
-            if (entry.th32OwnerProcessID != process_.dwProcessId) continue;
-            if (HANDLE thread = ::OpenThread(THREAD_SUSPEND_RESUME, FALSE, entry.th32ThreadID)) {
-                act(thread);
-                ::CloseHandle(thread);
-            }
-        }
-        ::CloseHandle(snapshot);
-    }
-
-    testsupport::TempDir dir_;
-    fs::path log_ = dir_ / "hostsim.log";
-    PROCESS_INFORMATION process_{};
-    bool suspended_ = false;
-};
 
 // The simulated host's core in this process behind the stand-in, its calls
 // logged as velmora-hostsim.exe logs them.
