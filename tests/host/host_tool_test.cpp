@@ -84,11 +84,16 @@ TEST(HostTool, BlocksAndThumbnailOfTheSample) {
 // velmora-hostsim.exe under Wine, in the background, until the object goes.
 class WineHost {
 public:
-    WineHost(const fs::path& exe, const fs::path& drawing, const fs::path& log) {
+    WineHost(const fs::path& exe, const fs::path& drawing, const fs::path& log, std::vector<std::string> options = {}) {
+        std::vector<std::string> args = {"wine", exe.string(), drawing.string(), "--log", log.string()};
+        args.insert(args.end(), options.begin(), options.end());
+        std::vector<char*> argv;
+        for (auto& arg : args) argv.push_back(arg.data());
+        argv.push_back(nullptr);
         pid_ = ::fork();
         if (pid_ == 0) {
             ::setenv("WINEDEBUG", "-all", 1);
-            ::execlp("wine", "wine", exe.c_str(), drawing.c_str(), "--log", log.c_str(), static_cast<char*>(nullptr));
+            ::execvp("wine", argv.data());
             ::_exit(127);
         }
     }
@@ -108,6 +113,26 @@ std::string fileBytes(const fs::path& file) {
     return {std::istreambuf_iterator<char>(in), {}};
 }
 
+// The Windows tool's output (and its error output when `errors` is set).
+ToolRun runWindowsTool(const fs::path& tool, const std::string& args, bool errors = false) {
+    ToolRun run;
+    const std::string command = "LC_ALL=C.UTF-8 WINEDEBUG=-all wine '" + tool.string() + "' " + args;
+    std::FILE* pipe = ::popen((command + (errors ? " 2>&1" : " 2>/dev/null")).c_str(), "r");
+    char chunk[4096];
+    for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, n);
+    const int status = ::pclose(pipe);
+    run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return run;
+}
+
+// `host blocks` once the Windows host has started (no host: exit 4).
+ToolRun blocksOnceStarted(const fs::path& tool) {
+    ToolRun blocks;
+    for (int attempt = 0; attempt < 60 && (blocks = runWindowsTool(tool, "host blocks")).exit == 4; ++attempt)
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));
+    return blocks;
+}
+
 // velmora-tool.exe against velmora-hostsim.exe, each in its own process under
 // Wine, gives the names, texts and BMP bytes this build's tool gives against
 // this build's simulated host. run-tests names the Windows tool in
@@ -119,19 +144,8 @@ TEST(HostTool, WindowsToolAndHostGiveTheSameResults) {
     const fs::path drawing = fs::path(VELMORA_SOURCE_DIR) / "samples" / "sample.dxf";
     HostSimProcess host(sampleHost());
     WineHost windowsHost(windowsTool.parent_path() / "velmora-hostsim.exe", drawing, host.runtimeDir() / "wine.log");
-    auto windowsRun = [&](const std::string& args) {
-        ToolRun run;
-        const std::string command = "LC_ALL=C.UTF-8 WINEDEBUG=-all wine '" + windowsTool.string() + "' " + args;
-        std::FILE* pipe = ::popen((command + " 2>/dev/null").c_str(), "r");
-        char chunk[4096];
-        for (std::size_t n; (n = std::fread(chunk, 1, sizeof chunk, pipe)) > 0;) run.out.append(chunk, n);
-        const int status = ::pclose(pipe);
-        run.exit = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-        return run;
-    };
-    ToolRun blocks;
-    for (int attempt = 0; attempt < 60 && (blocks = windowsRun("host blocks")).exit == 4; ++attempt)
-        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the host is starting
+    auto windowsRun = [&](const std::string& args) { return runWindowsTool(windowsTool, args); };
+    const ToolRun blocks = blocksOnceStarted(windowsTool);
     EXPECT_EQ(blocks.exit, 0);
     EXPECT_EQ(blocks.out, runTool(host.runtimeDir(), "host blocks").out);
     for (const char* name : {"door", "ボルト", "gear", "注記", "hex-nut", "dining-set", "empty-block"}) {
@@ -144,6 +158,38 @@ TEST(HostTool, WindowsToolAndHostGiveTheSameResults) {
         EXPECT_EQ(w.exit, l.exit);
         EXPECT_EQ(w.out, l.out);
         EXPECT_EQ(fileBytes(there), fileBytes(here));
+    }
+}
+
+// velmora-tool.exe beside a Windows host that hangs, exits or stays busy in
+// a command: the thumbnail ends with the host's failure, within the deadline.
+TEST(HostTool, WindowsToolEndsWhenTheHostStopsAnswering) {
+    const char* exe = std::getenv("VELMORA_WINDOWS_TOOL");
+    if (!exe || !fs::exists(exe)) GTEST_SKIP() << "no Windows build named in VELMORA_WINDOWS_TOOL";
+    const fs::path windowsTool(exe);
+    const struct {
+        std::vector<std::string> options;
+        std::string message;
+    } cases[] = {
+        {{"--fault", "hang-on-command"}, "velmora-tool: the host did not answer within 10 s"},
+        {{"--fault", "exit-on-command"}, "velmora-tool: the host's sendCommand failed"},
+        {{"--busy", "30000"}, "velmora-tool: the host's sendCommand failed (0x80010001)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options[1]);
+        const fs::path folder = fs::temp_directory_path() / ("velmora-wine-host-" + std::to_string(::getpid()));
+        fs::create_directories(folder);
+        {
+            WineHost host(windowsTool.parent_path() / "velmora-hostsim.exe",
+                          fs::path(VELMORA_SOURCE_DIR) / "samples" / "sample.dxf", folder / "host.log", c.options);
+            ASSERT_EQ(blocksOnceStarted(windowsTool).exit, 0);
+            const ToolRun thumbnail =
+                runWindowsTool(windowsTool, "host thumbnail door '" + (folder / "door.bmp").string() + "'", true);
+            EXPECT_EQ(thumbnail.exit, 1);
+            EXPECT_EQ(thumbnail.out.substr(0, c.message.size()), c.message) << thumbnail.out;
+            EXPECT_FALSE(fs::exists(folder / "door.bmp"));
+        }
+        fs::remove_all(folder);
     }
 }
 
