@@ -5,8 +5,10 @@
 # makes the thumbnails of all of them, writes a few blocks into the library,
 # and saves a screenshot of both tabs and every thumbnail as a PNG.
 # VELMORA_BUILD_DIR names another build folder than build/.
+# --windows: the same run with the Windows build under Wine (scripts/windows-sample.sh).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+if [[ ${1:-} == --windows ]]; then exec scripts/windows-sample.sh "${VELMORA_WINDOWS_BUILD_DIR:-build-windows}"; fi
 
 build=${VELMORA_BUILD_DIR:-build}
 scripts/install-deps.sh

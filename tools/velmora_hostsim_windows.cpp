@@ -141,6 +141,8 @@ int run(const std::vector<std::string>& arguments) {
         if (live == 1) log.write({{"live", live}});
     });
     ::EnableWindow(front.window(), !setup.modal);
+    // Beside the tool's window, which opens in the corner.
+    ::SetWindowPos(front.window(), HWND_BOTTOM, 420, 0, 320, 120, SWP_NOACTIVATE);
     ::ShowWindow(front.window(), SW_SHOWNOACTIVATE);
 
     g_mainThread = ::GetCurrentThreadId();
