@@ -1,12 +1,14 @@
 #!/bin/bash
 # The sample run on Windows (scripts/run-sample.sh --windows): builds the
-# Windows tree, starts velmora-hostsim.exe on the bundled drawing and
-# velmora.exe beside it under Wine on a virtual display, drives the window
-# from another process as a user would (get the blocks, make all thumbnails,
-# write three blocks into the library, look at both tabs) and saves both tabs
-# with every thumbnail below them in BUILD_DIR/velmora-sample.png. The
-# thumbnails stay in BUILD_DIR/bin/BMP; when the Linux sample run's are in
-# build/bin/BMP, they are compared byte for byte (exit 1 when any differs).
+# Windows tree and the download velmora-windows.zip, unpacks it into a folder
+# with a Japanese name (BUILD_DIR/サンプル実行/ベルモラ), starts
+# velmora-hostsim.exe on the bundled drawing and the unpacked velmora.exe
+# beside it under Wine on a virtual display, drives the window from another
+# process as a user would (get the blocks, make all thumbnails, write three
+# blocks into the library, look at both tabs) and saves both tabs with every
+# thumbnail below them in BUILD_DIR/velmora-sample.png. The thumbnails stay in
+# the unpacked folder's BMP; when the Linux sample run's are in build/bin/BMP,
+# they are compared byte for byte (exit 1 when any differs).
 #   scripts/windows-sample.sh [BUILD_DIR]   (default build-windows)
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -15,17 +17,24 @@ scripts/install-deps.sh
 scripts/install-deps.sh --windows
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
 cmake --build "$build" -j2 --target velmora velmora-hostsim velmora-tool velmora-window-drive
+cmake --build "$build" --target package >/dev/null
 
 bin=$PWD/$build/bin
 title="Velmora 1.20 (2024/06/22)"
 shot=$PWD/$build/velmora-sample.png
 work=$PWD/$build/sample
 log=$PWD/$build/hostsim.log
-export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
-drive() { LC_ALL=C.UTF-8 wine "$bin/velmora-window-drive.exe" "$@" | tr -d '\r'; }
+# UTF-8, so that Wine reads the Japanese folder names as they are.
+export WINEPREFIX=$PWD/$build/wine-prefix WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+drive() { wine "$bin/velmora-window-drive.exe" "$@" | tr -d '\r'; }
 rm -rf "$work"
 mkdir -p "$work"
 : >"$log"
+zip=$PWD/$build/velmora-windows.zip
+tool=$PWD/$build/サンプル実行/ベルモラ
+rm -rf "$tool"
+mkdir -p "$tool"
+(cd "$tool" && cmake -E tar xf "$zip")
 
 Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
@@ -43,8 +52,8 @@ done
 echo "windows-sample: velmora-hostsim.exe serves samples/sample.dxf as \"nanoCAD 5\" (its log: $log)"
 
 # The window in the corner of the display, away from the host's.
-[[ -f $bin/velmora.ini ]] || printf '[Form]\r\nLeft=0\r\nTop=0\r\n' >"$bin/velmora.ini"
-(cd "$bin" && exec wine velmora.exe) >"$work/velmora.out" 2>&1 &
+printf '[Form]\r\nLeft=0\r\nTop=0\r\n' >"$tool/velmora.ini"
+(cd "$tool" && exec wine velmora.exe) >"$work/velmora.out" 2>&1 &
 drive wait "$title" 60 || { echo "windows-sample: the window did not open" >&2; exit 1; }
 sleep 1
 drive click "$title" "nanoCAD からブロックを取得"
@@ -67,12 +76,12 @@ drive close "nanoCAD 5" || true
 
 # Every thumbnail with its block's name below it, by name.
 thumbnails=()
-while IFS= read -r -d '' bmp; do thumbnails+=("$bmp"); done < <(find "$bin/BMP" -name '*.bmp' -print0 | sort -z)
+while IFS= read -r -d '' bmp; do thumbnails+=("$bmp"); done < <(find "$tool/BMP" -name '*.bmp' -print0 | sort -z)
 montage -background '#202020' -fill white -font /usr/share/fonts/opentype/ipafont-gothic/ipagp.ttf \
   -pointsize 12 -label '%t' "${thumbnails[@]}" -tile 6x -geometry +6+6 "$work/thumbnails.png"
 convert "$work/blocks.png" "$work/library.png" +append "$work/thumbnails.png" -background '#202020' -gravity west \
   -append +repage "$shot"
-echo "windows-sample: $blocks blocks listed, ${#thumbnails[@]} thumbnails in $bin/BMP, written blocks in $bin/DWG"
+echo "windows-sample: $blocks blocks listed, ${#thumbnails[@]} thumbnails in $tool/BMP, written blocks in $tool/DWG"
 
 if [[ -d build/bin/BMP ]]; then
   differ=0
