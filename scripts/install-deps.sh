@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Installs the Debian packages listed in scripts/debian-packages.txt (with
-# --windows: scripts/debian-packages-windows.txt) that are not installed yet.
+# --windows: scripts/debian-packages-windows.txt, with --bench:
+# scripts/debian-packages-bench.txt) that are not installed yet.
 # Does nothing (and needs no network) when all are there.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
-# --windows: the packages of the Windows build instead.
+# --windows: the packages of the Windows build instead; --bench: those of the
+# peer benchmark.
 list=scripts/debian-packages.txt
 if [[ ${1:-} == --windows ]]; then list=scripts/debian-packages-windows.txt; fi
+if [[ ${1:-} == --bench ]]; then list=scripts/debian-packages-bench.txt; fi
 mapfile -t packages < <(sed -e 's/#.*//' -e 's/[[:space:]]//g' -e '/^$/d' "$list")
 
 # The tests read numbers under a German locale (decimal comma) as well.
