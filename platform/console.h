@@ -2,6 +2,7 @@
 // standard output.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -15,5 +16,9 @@ std::vector<std::string> commandLineArguments(int argc, char** argv);
 // turned into CR LF (the Windows C library's text mode does that). A Windows
 // console shows them as UTF-8 while the program runs.
 void useBinaryStandardOutput();
+
+// True when `stream` is a terminal (a console on Windows), where a progress
+// line can be rewritten in place.
+bool isTerminal(std::FILE* stream);
 
 }  // namespace velmora

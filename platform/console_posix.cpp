@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include <unistd.h>
+
 namespace velmora {
 
 // File names and texts on this platform's command line are UTF-8 already.
@@ -8,5 +10,7 @@ std::vector<std::string> commandLineArguments(int argc, char** argv) {
 }
 
 void useBinaryStandardOutput() {}  // the standard output is binary here
+
+bool isTerminal(std::FILE* stream) { return ::isatty(::fileno(stream)) == 1; }
 
 }  // namespace velmora

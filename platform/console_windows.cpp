@@ -57,4 +57,6 @@ void useBinaryStandardOutput() {
     if (isConsole(STD_OUTPUT_HANDLE) || isConsole(STD_ERROR_HANDLE)) static Utf8Console console;
 }
 
+bool isTerminal(std::FILE* stream) { return ::_isatty(::_fileno(stream)) != 0; }
+
 }  // namespace velmora

@@ -1,24 +1,63 @@
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 
 #include "dxf/dxf_preview.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "render/png_file.h"
+#include "platform/console.h"
 #include "tools/dxf_messages.h"
+#include "tools/preview_batch.h"
 #include "tools/tool_args.h"
 #include "tools/tool_commands.h"
 
 namespace velmora::tool {
 
+namespace {
+
+// preview PATH... --out-dir DIR [--format png|bmp] [--jobs N]: every DXF file
+// of the paths into DIR at its relative path, on a worker per core; a summary
+// on stdout. Exit 0 when every drawing was drawn, 3 when some gave the
+// failure cross and none failed, 1 when any picture could not be written.
+int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
+    if (parsed.positional.empty()) throw UsageError("preview --out-dir takes DXF files or folders");
+    std::vector<std::filesystem::path> paths;
+    for (const std::string& path : parsed.positional) paths.push_back(pathFromUtf8(path));
+    BatchOptions options;
+    options.outDir = pathFromUtf8(*parsed.option("--out-dir"));
+    options.size = size;
+    const std::string format = parsed.option("--format").value_or("png");
+    if (format != "png" && format != "bmp") throw UsageError("--format is png or bmp");
+    options.extension = "." + format;
+    if (const auto jobs = parsed.option("--jobs")) {
+        const int n = std::atoi(jobs->c_str());
+        if (n < 1 || n > 256) throw UsageError("--jobs is a number from 1 to 256");
+        options.jobs = static_cast<unsigned>(n);
+    }
+    options.progress = isTerminal(stderr);
+    const BatchSummary summary = previewBatch(collectBatchInputs(paths), options);
+    std::printf("preview: %zu files, %zu drawn, %zu crossed, %zu failed, %.2f s\n",
+                summary.drawn + summary.crossed + summary.failed, summary.drawn, summary.crossed, summary.failed,
+                summary.seconds);
+    if (summary.failed) return kExitFailure;
+    return summary.crossed ? kExitNothingMade : kExitSuccess;
+}
+
+}  // namespace
+
 // preview FILE OUT [--size WxH] [--decimal-separator C]: the DXF file preview
 // into a BMP, or a PNG when OUT ends in .png. Exit 0 when the drawing was
 // drawn, 3 when the failure cross was drawn; a missing file is an error (1).
+// With --out-dir, the batch above.
 int runPreview(const Args& args) {
-    ParsedArgs parsed = parseArgs(args, {"--size", "--decimal-separator"}, {});
-    if (parsed.positional.size() != 2) throw UsageError("preview takes a DXF file and an output image file");
+    ParsedArgs parsed =
+        parseArgs(args, {"--size", "--decimal-separator", "--out-dir", "--format", "--jobs"}, {});
     applyDecimalSeparator(parsed);
     const ImageSize size = parsed.option("--size") ? parseSize(*parsed.option("--size")) : ImageSize{};
+    if (parsed.option("--out-dir")) return runPreviewBatch(parsed, size);
+    if (parsed.option("--format") || parsed.option("--jobs")) throw UsageError("--format and --jobs go with --out-dir");
+    if (parsed.positional.size() != 2) throw UsageError("preview takes a DXF file and an output image file");
     const std::filesystem::path file = pathFromUtf8(parsed.positional[0]), out = pathFromUtf8(parsed.positional[1]);
     if (!requireInputFile(file, "DXF file") || !requireOtherOutput(file, out)) return kExitFailure;
     DrawingStore store;

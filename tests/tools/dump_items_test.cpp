@@ -8,44 +8,15 @@
 
 #include "tools/store_json.h"
 #include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
 
 using namespace velmora;
 
 namespace {
 
-struct ToolRun {
-    int exitCode = -1;
-    std::string out;
-    std::string err;
-};
-
-std::string quote(const std::string& arg) {
-    std::string q = "'";
-    for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    return q + "'";
-}
-
-ToolRun runTool(const std::vector<std::string>& args) {
-    testsupport::TempDir scratch;
-    // The C locale: the default decimal separator is then the point.
-    std::string command = "LC_ALL=C " + quote(std::string(VELMORA_BIN_DIR) + "/velmora-tool");
-    for (const std::string& a : args) command += " " + quote(a);
-    command += " 2>" + quote((scratch / "stderr").string());
-    ToolRun run;
-    FILE* pipe = popen(command.c_str(), "r");
-    if (!pipe) return run;
-    std::array<char, 65536> buffer;
-    for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), pipe)) > 0;) run.out.append(buffer.data(), n);
-    int status = pclose(pipe);
-    run.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-    std::FILE* err = std::fopen((scratch / "stderr").c_str(), "rb");
-    if (err) {
-        for (std::size_t n; (n = std::fread(buffer.data(), 1, buffer.size(), err)) > 0;)
-            run.err.append(buffer.data(), n);
-        std::fclose(err);
-    }
-    return run;
-}
+using testsupport::quote;
+using testsupport::runTool;
+using testsupport::ToolRun;
 
 const std::string kSample = std::string(VELMORA_SOURCE_DIR) + "/samples/items/flange.txt";
 

@@ -1,0 +1,95 @@
+// velmora-tool preview over folders and files at once (--out-dir): every
+// picture is the one the single-file preview makes, whatever the number of
+// workers; a file that fails does not stop the others.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "tests/support/temp_dir.h"
+#include "tests/support/tool_run.h"
+
+namespace velmora {
+namespace {
+
+namespace fs = std::filesystem;
+using testsupport::runTool;
+
+std::string bytesOf(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
+// A drawing of `lines` lines, as a DXF of its ENTITIES section alone.
+std::string drawing(int lines) {
+    std::string dxf = "0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < lines; ++i)
+        dxf += "0\nLINE\n8\n0\n10\n" + std::to_string(i) + "\n20\n0\n11\n" + std::to_string(i + 3) + "\n21\n" +
+               std::to_string(2 * i % 7) + "\n";
+    return dxf + "0\nENDSEC\n0\nEOF\n";
+}
+
+struct PreviewBatch : ::testing::Test {
+    void SetUp() override {
+        fs::create_directories(dir / "in/sub/深い");
+        dir.write("in/a.dxf", drawing(3));
+        dir.write("in/sub/b.DXF", drawing(7));
+        dir.write("in/sub/深い/図面.dxf", drawing(12));
+        dir.write("in/sub/binary.dxf", "AC1032 and binary after it");
+        dir.write("in/notes.txt", "not a drawing");
+        dir.write("loose.dxf", drawing(1));
+    }
+    testsupport::TempDir dir;
+};
+
+TEST_F(PreviewBatch, EveryPictureIsTheSinglePreviewsAtItsRelativePath) {
+    const struct {
+        const char* name;
+        std::string picture;
+    } expected[] = {{"a", "a.png"}, {"b", "sub/b.png"}, {"図面", "sub/深い/図面.png"}, {"binary", "sub/binary.png"},
+                    {"loose", "loose.png"}};
+    for (const char* jobs : {"1", "2", "5"}) {
+        SCOPED_TRACE(jobs);
+        const fs::path out = dir / ("out" + std::string(jobs));
+        const auto run = runTool({"preview", (dir / "in").string(), (dir / "loose.dxf").string(), "--out-dir",
+                                  out.string(), "--size", "64x48", "--jobs", jobs});
+        EXPECT_EQ(run.exitCode, 3);  // one drawing gave the cross
+        EXPECT_TRUE(run.out.starts_with("preview: 5 files, 4 drawn, 1 crossed, 0 failed, ")) << run.out;
+        for (const auto& e : expected) {
+            const fs::path source = e.picture == "loose.png" ? dir / "loose.dxf" : fs::path();
+            const fs::path single = dir / (std::string("single-") + e.name + ".png");
+            fs::path input = dir / "in" / e.picture;
+            input.replace_extension(e.name == std::string("b") ? ".DXF" : ".dxf");
+            runTool({"preview", (source.empty() ? input : source).string(), single.string(), "--size", "64x48"});
+            EXPECT_EQ(bytesOf(out / e.picture), bytesOf(single)) << e.picture;
+        }
+        EXPECT_FALSE(fs::exists(out / "notes.png"));
+    }
+    // BMP on request; a picture that cannot be written fails, the others go on.
+    fs::create_directories(dir / "outbmp");
+    dir.write("outbmp/sub", "a file where a folder should be");
+    const auto run = runTool({"preview", (dir / "in").string(), "--out-dir", (dir / "outbmp").string(), "--format", "bmp"});
+    EXPECT_EQ(run.exitCode, 1);
+    EXPECT_TRUE(run.out.starts_with("preview: 4 files, 1 drawn, 0 crossed, 3 failed, ")) << run.out;
+    EXPECT_NE(run.err.find("sub/b.DXF: "), std::string::npos) << run.err;
+    EXPECT_TRUE(fs::exists(dir / "outbmp/a.bmp"));
+}
+
+TEST_F(PreviewBatch, UsageErrors) {
+    const std::string in = (dir / "in").string(), out = (dir / "out").string();
+    const std::vector<std::string> cases[] = {
+        {"preview", "--out-dir", out},
+        {"preview", in, "--out-dir", out, "--format", "gif"},
+        {"preview", in, "--out-dir", out, "--jobs", "0"},
+        {"preview", (dir / "missing").string(), "--out-dir", out},
+        {"preview", (dir / "in/a.dxf").string(), (dir / "loose.dxf").string(), in, "--out-dir", out},
+        {"preview", (dir / "loose.dxf").string(), (dir / "x.png").string(), "--jobs", "2"},
+    };
+    for (const auto& args : cases) EXPECT_EQ(runTool(args).exitCode, 2) << args[1];
+    // The same name twice: both would give out/a.png.
+    EXPECT_FALSE(fs::exists(out));
+}
+
+}  // namespace
+}  // namespace velmora
