@@ -5,6 +5,7 @@
 #include "dxf/dxf_preview.h"
 #include "platform/files.h"
 #include "platform/utf.h"
+#include "render/bmp_file.h"
 #include "render/png_file.h"
 #include "platform/console.h"
 #include "tools/dxf_messages.h"
@@ -49,16 +50,19 @@ int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
 // preview FILE OUT [--size WxH] [--decimal-separator C]: the DXF file preview
 // into a BMP, or a PNG when OUT ends in .png. Exit 0 when the drawing was
 // drawn, 3 when the failure cross was drawn; a missing file is an error (1).
-// With --out-dir, the batch above.
+// --format png|bmp names the format whatever OUT ends in. With --out-dir, the
+// batch above.
 int runPreview(const Args& args) {
     ParsedArgs parsed =
         parseArgs(args, {"--size", "--decimal-separator", "--out-dir", "--format", "--jobs"}, {});
     applyDecimalSeparator(parsed);
     const ImageSize size = parsed.option("--size") ? parseSize(*parsed.option("--size")) : ImageSize{};
     if (parsed.option("--out-dir")) return runPreviewBatch(parsed, size);
-    if (parsed.option("--format") || parsed.option("--jobs")) throw UsageError("--format and --jobs go with --out-dir");
+    if (parsed.option("--jobs")) throw UsageError("--jobs goes with --out-dir");
     if (parsed.positional.size() != 2) throw UsageError("preview takes a DXF file and an output image file");
     const std::filesystem::path file = pathFromUtf8(parsed.positional[0]), out = pathFromUtf8(parsed.positional[1]);
+    const std::string format = parsed.option("--format").value_or("");
+    if (!format.empty() && format != "png" && format != "bmp") throw UsageError("--format is png or bmp");
     if (!requireInputFile(file, "DXF file") || !requireOtherOutput(file, out)) return kExitFailure;
     DrawingStore store;
     Canvas image(size.width, size.height);
@@ -68,7 +72,11 @@ int runPreview(const Args& args) {
     hooks.notice = printNotice;
     DxfPreviewView view;
     const bool drawn = drawDxfPreview(store, file, image, hooks, view);
-    saveImageFile(image, out);
+    // --format names the format whatever the name ends in (a desktop's
+    // thumbnailer gives names of its own).
+    if (format == "png") savePngFile(image, out);
+    else if (format == "bmp") saveBmpFile(image, out);
+    else saveImageFile(image, out);
     return drawn ? 0 : 3;
 }
 

@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-tool COMMAND ...\n"
-    "  preview FILE OUT.bmp|OUT.png [--size WxH] [--decimal-separator C]\n"
+    "  preview FILE OUT.bmp|OUT.png [--format png|bmp] [--size WxH] [--decimal-separator C]\n"
     "  preview PATH... --out-dir DIR [--format png|bmp] [--jobs N] [--size WxH] [--decimal-separator C]\n"
     "  thumbnail ITEMS OUT.bmp|OUT.png [--size WxH] [--decimal-separator C]\n"
     "  dump FILE [--normalized] [--decimal-separator C]\n"

@@ -85,6 +85,7 @@ TEST_F(PreviewBatch, UsageErrors) {
         {"preview", (dir / "missing").string(), "--out-dir", out},
         {"preview", (dir / "in/a.dxf").string(), (dir / "loose.dxf").string(), in, "--out-dir", out},
         {"preview", (dir / "loose.dxf").string(), (dir / "x.png").string(), "--jobs", "2"},
+        {"preview", (dir / "loose.dxf").string(), (dir / "x.png").string(), "--format", "jpeg"},
     };
     for (const auto& args : cases) EXPECT_EQ(runTool(args).exitCode, 2) << args[1];
     // The same name twice: both would give out/a.png.
