@@ -17,7 +17,7 @@ void addPolylines(DrawingStore& s, const NormalizeLoad& load) {
     for (int p = 0; p < load.polylines; ++p) {
         TLwpBlk& lwp = s.modelLwps[p];
         lwp.ihand = p;
-        lwp.layer = u"0";
+        lwp.layer = s.names.intern(u"0");
         lwp.color = 7;
         lwp.code70 = (p % 2) ? 1 : 0;
         lwp.code210 = TAcadPoint{0, 0, 1};
@@ -39,13 +39,13 @@ void addCurves(DrawingStore& s, const NormalizeLoad& load) {
             a.st = i % 360;
             a.ed = (i + 100) % 360;
             a.code210 = down;
-            a.layer = u"ARCS";
+            a.layer = s.names.intern(u"ARCS");
         } else {
             TCircleBlk& c = s.modelCircles.emplace_back();
             c.center = center;
             c.hankei = 1;
             c.code210 = down;
-            c.layer = u"CIRCLES";
+            c.layer = s.names.intern(u"CIRCLES");
         }
     }
 }
@@ -54,37 +54,37 @@ void addBlocks(DrawingStore& s, const NormalizeLoad& load) {
     for (int b = 0; b < load.blocks; ++b) {
         std::u16string name = blockName(b);
         TBlockBlk& block = s.blocks.emplace_back();
-        block.name = name;
-        block.layer = u"0";
+        block.name = s.names.intern(name);
+        block.layer = s.names.intern(u"0");
         for (int e = 0; e < load.entitiesPerBlock; ++e) {
             TAcadPoint p{e * 1.0L, b * 1.0L, 0};
             switch (e % 5) {
             case 0: {
                 TCircleBlk& c = s.blockCircles.emplace_back();
-                c.bname = name;
+                c.bname = s.names.intern(name);
                 c.center = p;
                 c.hankei = 0.5;
-                c.layer = u"0";
+                c.layer = s.names.intern(u"0");
                 c.code210 = TAcadPoint{0, 0, 1};
                 break;
             }
             case 1: {
                 TArcBlk& a = s.blockArcs.emplace_back();
-                a.bname = name;
+                a.bname = s.names.intern(name);
                 a.center = p;
                 a.hankei = 0.5;
                 a.ed = 90;
-                a.layer = u"PARTS";
+                a.layer = s.names.intern(u"PARTS");
                 a.color = 0;
                 a.code210 = TAcadPoint{0, 0, 1};
                 break;
             }
             default: {
                 TAcadLineBlk& l = s.blockLines.emplace_back();
-                l.bname = name;
+                l.bname = s.names.intern(name);
                 l.st = p;
                 l.ed = TAcadPoint{p.x + 1, p.y + 1, 0};
-                l.layer = u"PARTS";
+                l.layer = s.names.intern(u"PARTS");
                 l.color = 3;
                 l.code210 = TAcadPoint{0, 0, 1};
             }
@@ -93,11 +93,11 @@ void addBlocks(DrawingStore& s, const NormalizeLoad& load) {
     }
     for (int r = 0; r < load.references; ++r) {
         TInsertBlk& ref = s.modelInserts.emplace_back();
-        ref.name = blockName(r % load.blocks);
+        ref.name = s.names.intern(blockName(r % load.blocks));
         ref.base = TAcadPoint{r * 10.0L, r * 5.0L, 0};
         ref.scale = TAcadPoint{2, 2, 1};
         ref.rotate = r % 360;
-        ref.layer = u"REFS";
+        ref.layer = s.names.intern(u"REFS");
         ref.code210 = TAcadPoint{0, 0, 1};
     }
 }

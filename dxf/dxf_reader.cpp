@@ -2,7 +2,7 @@
 
 #include <exception>
 #include <optional>
-#include <unordered_map>
+#include <vector>
 
 #include "dxf/entity_groups.h"
 #include "dxf/line_pairs.h"
@@ -83,7 +83,7 @@ private:
         ++pairCount_;
         if (progress_ && pairCount_ % progressStep_ == 0) progress_->setPosition(progress_->position() + 1);
         const int n = codeNumber(lines_.code());
-        const GroupValue v{value};
+        const GroupValue v{value, &store_.names};
         header(n, value);
         layerTable(n, v);
         viewTable(n, v);
@@ -164,7 +164,7 @@ private:
             return;
         }
         blockHeaderGroups().apply(n, store_.blocks.back(), v);
-        if (n == 2) currentBlockName_.assign(v.text);
+        if (n == 2) currentBlockName_ = store_.blocks.back().name;
     }
 
     void entities(int n, const GroupValue& v) {
@@ -334,24 +334,30 @@ private:
     template <class Row>
     void settleColour(Row& row, bool inBlock) {
         if (row.color == kByLayer) row.color = colourOfLayer(row.layer);
-        if (inBlock && (row.layer == u"0" || row.color == 0)) row.color = colourOfLayer(row.layer);
+        if (inBlock && (row.layer == kLayerZeroName || row.color == 0)) row.color = colourOfLayer(row.layer);
     }
 
-    // layerColor through an index of every name's first row, made anew once
-    // the LAYER table has changed (a row appended or a field set), so that
-    // entities on many layers do not walk the layer table one by one.
-    SmallInt colourOfLayer(const std::u16string& name) {
+    // layerColor through an index of every name's first row, by the name's
+    // handle, made anew once the LAYER table has changed (a row appended or a
+    // field set), so that entities on many layers do not walk the layer
+    // table one by one.
+    SmallInt colourOfLayer(NameRef name) {
         if (memoEdits_ != layerEdits_ || !indexed_) {
             firstLayerRow_.clear();
-            firstLayerRow_.reserve(store_.layers.size());
-            for (std::size_t i = 0; i < store_.layers.size(); ++i) firstLayerRow_.emplace(store_.layers[i].Name, i);
+            for (std::size_t i = 0; i < store_.layers.size(); ++i) {
+                const NameRef layer = store_.names.intern(store_.layers[i].Name);
+                if (layer.id >= firstLayerRow_.size()) firstLayerRow_.resize(layer.id + 1, kNoRow);
+                if (firstLayerRow_[layer.id] == kNoRow) firstLayerRow_[layer.id] = i;
+            }
             memoEdits_ = layerEdits_;
             indexed_ = true;
         }
-        if (auto it = firstLayerRow_.find(name); it != firstLayerRow_.end()) return store_.layers[it->second].color;
+        if (name.id < firstLayerRow_.size() && firstLayerRow_[name.id] != kNoRow)
+            return store_.layers[firstLayerRow_[name.id]].color;
         // Missing: layerColor appends its row, which the index takes as it is.
-        firstLayerRow_.emplace(name, store_.layers.size());
-        store_.layers.push_back(defaultLayer(name));
+        if (name.id >= firstLayerRow_.size()) firstLayerRow_.resize(name.id + 1, kNoRow);
+        firstLayerRow_[name.id] = store_.layers.size();
+        store_.layers.push_back(defaultLayer(store_.names[name]));
         return store_.layers.back().color;
     }
 
@@ -402,7 +408,7 @@ private:
     bool inViewTable_ = false, inViewRow_ = false;
     std::size_t layerRow_ = 0;
     bool inBlocks_ = false, inEntities_ = false, inBlockHeader_ = false, inBlockBody_ = false;
-    std::u16string currentBlockName_;
+    NameRef currentBlockName_;
 
     EntityRef current_;
     bool vertexMode_ = false;
@@ -411,7 +417,8 @@ private:
     int leaderVertex_ = -1;
     bool leaderVertexOpen_ = false;  // the current leader vertex has a 10 or 20 but no 30 yet
 
-    std::unordered_map<std::u16string, std::size_t> firstLayerRow_;
+    static constexpr std::size_t kNoRow = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> firstLayerRow_;  // by name handle
     unsigned long long layerEdits_ = 0, memoEdits_ = 0;
     bool indexed_ = false;
 };

@@ -17,6 +17,14 @@ struct Field {
     static void upper(Row& r, const GroupValue& v) {
         r.*F = v.toUpper();
     }
+    template <NameRef Row::*F>
+    static void name(Row& r, const GroupValue& v) {
+        r.*F = v.toName();
+    }
+    template <NameRef Row::*F>
+    static void upperName(Row& r, const GroupValue& v) {
+        r.*F = v.toUpperName();
+    }
     template <std::u16string Row::*F>
     static void append(Row& r, const GroupValue& v) {
         (r.*F).append(v.text);
@@ -38,7 +46,7 @@ struct Field {
 // Groups many kinds share.
 template <class Row>
 Groups<Row> layerAndLinetype() {
-    return {{6, Field<Row>::template upper<&Row::ltype>}, {8, Field<Row>::template text<&Row::layer>}};
+    return {{6, Field<Row>::template upperName<&Row::ltype>}, {8, Field<Row>::template name<&Row::layer>}};
 }
 template <class Row>
 Groups<Row> visibility() {
@@ -129,8 +137,8 @@ using Dimension = Field<TDimensionBlk>;
 
 template <class Row>
 Row withLayerDefaults(Row row) {
-    row.layer = u"0";
-    row.ltype = u"BYLAYER";
+    row.layer = kLayerZeroName;
+    row.ltype = kByLayerName;
     row.color = 256;
     return row;
 }
@@ -170,7 +178,7 @@ const GroupTable<TLwpBlk>& polylineGroups() {
 
 const GroupTable<TTextBlk>& textGroups() {
     static const GroupTable<TTextBlk> table{
-        {{1, Text::append<&TTextBlk::str>}, {3, Text::append<&TTextBlk::str>}, {8, Text::text<&TTextBlk::layer>}},
+        {{1, Text::append<&TTextBlk::str>}, {3, Text::append<&TTextBlk::str>}, {8, Text::name<&TTextBlk::layer>}},
         point<TTextBlk, &TTextBlk::pt10>(10),
         point<TTextBlk, &TTextBlk::pt11>(11),
         {{40, Text::real<&TTextBlk::code40>},
@@ -188,7 +196,7 @@ const GroupTable<TTextBlk>& textGroups() {
 
 const GroupTable<TInsertBlk>& insertGroups() {
     static const GroupTable<TInsertBlk> table{
-        {{2, Insert::text<&TInsertBlk::name>}},
+        {{2, Insert::name<&TInsertBlk::name>}},
         layerAndLinetype<TInsertBlk>(),
         point<TInsertBlk, &TInsertBlk::base>(10),
         {{41, Insert::coordinate<&TInsertBlk::scale, &TAcadPoint::x>},
@@ -255,7 +263,7 @@ const GroupTable<TSplineBlk>& splineGroups() {
 
 const GroupTable<TDimensionBlk>& dimensionGroups() {
     static const GroupTable<TDimensionBlk> table{
-        {{2, Dimension::text<&TDimensionBlk::dimblkName>}},
+        {{2, Dimension::name<&TDimensionBlk::dimblkName>}},
         layerAndLinetype<TDimensionBlk>(),
         point<TDimensionBlk, &TDimensionBlk::p0>(10),
         point<TDimensionBlk, &TDimensionBlk::p1>(11),
@@ -292,7 +300,7 @@ const GroupTable<TViewTbl>& viewRowGroups() {
 
 const GroupTable<TBlockBlk>& blockHeaderGroups() {
     using F = Field<TBlockBlk>;
-    static const GroupTable<TBlockBlk> table{{{2, F::text<&TBlockBlk::name>}},
+    static const GroupTable<TBlockBlk> table{{{2, F::name<&TBlockBlk::name>}},
                                              layerAndLinetype<TBlockBlk>(),
                                              point<TBlockBlk, &TBlockBlk::base>(10)};
     return table;

@@ -11,6 +11,7 @@ namespace velmora {
 
 struct GroupValue {
     std::u16string_view text;  // without leading and trailing blanks and control characters
+    NameTable* names = nullptr;  // where name fields are kept
 
     // A signed integer stored in a SmallInt (wider values wrap); text that
     // is no integer raises ConvertError.
@@ -22,6 +23,9 @@ struct GroupValue {
     double toDouble() const;
     // ASCII letters in upper case, everything else kept.
     std::u16string toUpper() const;
+    // The text, or its upper case, as a name of the store.
+    NameRef toName() const { return names->intern(text); }
+    NameRef toUpperName() const { return names->internUpper(text); }
 };
 
 }  // namespace velmora

@@ -18,7 +18,7 @@ namespace velmora {
 
 namespace {
 
-using RowsByName = std::unordered_map<std::u16string, std::vector<std::size_t>>;
+using RowsByName = std::unordered_map<NameRef, std::vector<std::size_t>, NameRefHash>;
 
 // The heap bytes a copy of the string takes (none while it fits in place).
 std::size_t heapBytes(const std::u16string& s) {
@@ -26,22 +26,24 @@ std::size_t heapBytes(const std::u16string& s) {
     return s.size() > kInPlace ? (s.size() + 1) * sizeof(char16_t) : 0;
 }
 
-// The bytes a copy of the row takes: the row and the strings it holds.
+// The bytes a copy of the row takes: the row and the text it holds (its
+// names are handles).
 template <class Row>
 std::size_t rowBytes(const Row& row) {
-    std::size_t bytes = sizeof(Row) + heapBytes(row.layer);
-    if constexpr (requires { row.bname; }) bytes += heapBytes(row.bname);
-    if constexpr (requires { row.name; }) bytes += heapBytes(row.name);
-    if constexpr (requires { row.ltype; }) bytes += heapBytes(row.ltype);
+    std::size_t bytes = sizeof(Row);
     if constexpr (requires { row.str; }) bytes += heapBytes(row.str);
     return bytes;
 }
 
 template <class Row>
 std::size_t tableBytes(const std::vector<Row>& table) {
-    std::size_t bytes = 0;
-    for (const Row& row : table) bytes += rowBytes(row);
-    return bytes;
+    if constexpr (!requires(const Row& row) { row.str; }) {
+        return table.size() * sizeof(Row);
+    } else {
+        std::size_t bytes = 0;
+        for (const Row& row : table) bytes += rowBytes(row);
+        return bytes;
+    }
 }
 
 template <class Row>
@@ -68,9 +70,9 @@ struct BlockIndex {
         addCopyBytes(store.blockArcs);
         addCopyBytes(store.blockTexts);
     }
-    bool isDimensionBlock(const std::u16string& name) const { return dimensionBlocks.contains(name); }
+    bool isDimensionBlock(NameRef name) const { return dimensionBlocks.contains(name); }
     // The bytes one placed copy of the block adds to the model.
-    std::size_t bytesOfCopy(const std::u16string& name) const {
+    std::size_t bytesOfCopy(NameRef name) const {
         auto it = copyBytes.find(name);
         return it == copyBytes.end() ? 0 : it->second;
     }
@@ -80,31 +82,30 @@ struct BlockIndex {
         for (const Row& row : table) copyBytes[row.bname] += rowBytes(row);
     }
 
-    std::unordered_map<std::u16string, std::size_t> blocks;
-    std::unordered_map<std::u16string, std::size_t> copyBytes;
-    std::unordered_set<std::u16string> dimensionBlocks;  // blocks some dimension draws with
+    std::unordered_map<NameRef, std::size_t, NameRefHash> blocks;
+    std::unordered_map<NameRef, std::size_t, NameRefHash> copyBytes;
+    std::unordered_set<NameRef, NameRefHash> dimensionBlocks;  // blocks some dimension draws with
     RowsByName lines, circles, arcs, texts, solids;
 };
 
-const std::vector<std::size_t>& rowsOf(const RowsByName& index, const std::u16string& name) {
+const std::vector<std::size_t>& rowsOf(const RowsByName& index, NameRef name) {
     static const std::vector<std::size_t> none;
     auto it = index.find(name);
     return it == index.end() ? none : it->second;
 }
 
 const TBlockBlk* findBlock(const DrawingStore& store, const BlockIndex& index,
-                           const std::u16string& name) {
+                           NameRef name) {
     auto it = index.blocks.find(name);
     return it == index.blocks.end() ? nullptr : &store.blocks[it->second];
 }
 
 // Entities on layer "0" or with colour BYBLOCK take the owner's layer, its
 // linetype and that layer's colour.
-bool inherits(const std::u16string& layer, SmallInt color) { return layer == u"0" || color == 0; }
+bool inherits(NameRef layer, SmallInt color) { return layer == kLayerZeroName || color == 0; }
 
 template <class Row>
-void inheritFrom(DrawingStore& store, Row& row, const std::u16string& layer,
-                 const std::u16string& ltype) {
+void inheritFrom(DrawingStore& store, Row& row, NameRef layer, NameRef ltype) {
     if (!inherits(row.layer, row.color)) return;
     if constexpr (requires(Row& r) { r.ltype; }) row.ltype = ltype;
     row.layer = layer;
@@ -205,7 +206,7 @@ void copyBlockThrough(DrawingStore& store, const BlockIndex& index, ModelAppende
 }
 
 void copyDimensionBlock(const DrawingStore& store, const BlockIndex& index,
-                        ModelAppenders& out, const std::u16string& name) {
+                        ModelAppenders& out, NameRef name) {
     for (std::size_t i : rowsOf(index.lines, name)) out.lines.append(store.blockLines[i]);
     for (std::size_t i : rowsOf(index.arcs, name)) out.arcs.append(store.blockArcs[i]);
     for (std::size_t i : rowsOf(index.solids, name)) {
@@ -247,7 +248,7 @@ void collectNestedReferences(DrawingStore& store, TableAppender<TInsertBlk>& nes
         referenced = true;
         for (const TInsertBlk& n : b.InsertAry) nested.append(placedNestedReference(store, b, n, m));
     }
-    if (b.name.starts_with(u'*') || !referenced) {
+    if (store.names[b.name].starts_with(u'*') || !referenced) {
         for (const TInsertBlk& n : b.InsertAry) {
             TInsertBlk& copy = nested.append(n);
             inheritFrom(store, copy, b.layer, b.ltype);
@@ -256,7 +257,7 @@ void collectNestedReferences(DrawingStore& store, TableAppender<TInsertBlk>& nes
 }
 
 bool eligibleNested(const DrawingStore& store, const BlockIndex& index, const TInsertBlk& r) {
-    return !r.dimBlkName.starts_with(u'*') || store.dimensions.empty() ||
+    return !store.names[r.dimBlkName].starts_with(u'*') || store.dimensions.empty() ||
            index.isDimensionBlock(r.dimBlkName);
 }
 
@@ -267,7 +268,7 @@ ExpansionBudget expansionBudgetFor(const DrawingStore& s) {
         tableBytes(s.blockLines) + tableBytes(s.blockCircles) + tableBytes(s.blockArcs) + tableBytes(s.blockTexts) +
         tableBytes(s.blockSolids) + tableBytes(s.modelLines) + tableBytes(s.modelCircles) +
         tableBytes(s.modelArcs) + tableBytes(s.modelTexts) + tableBytes(s.modelInserts) +
-        tableBytes(s.blockInserts) + tableBytes(s.blocks);
+        tableBytes(s.blockInserts) + tableBytes(s.blocks) + s.names.bytes();
     return ExpansionBudget{std::max(kMinExpansionBytes, kExpansionBytesPerInputByte * input)};
 }
 

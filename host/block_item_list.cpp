@@ -80,9 +80,15 @@ bool isKind(View v, std::string_view kind) {
     return std::equal(v.begin(), v.end(), kind.begin(), kind.end());
 }
 
+// A name of the store from a value, widened when it came as ASCII bytes.
 template <class View>
-void assignText(std::u16string& field, View v) {
-    field.assign(v.begin(), v.end());
+NameRef nameOf(NameTable& names, View v, std::u16string& scratch) {
+    if constexpr (std::is_same_v<View, std::u16string_view>) {
+        return names.intern(v);
+    } else {
+        scratch.assign(v.begin(), v.end());
+        return names.intern(scratch);
+    }
 }
 
 class ItemListReader {
@@ -158,7 +164,7 @@ private:
     void lineGroup(int g, View v) {
         TAcadLineBlk& row = store_.modelLines.back();
         switch (g) {
-            case 8: assignText(row.layer, v); break;
+            case 8: row.layer = nameOf(store_.names, v, scratch_); break;
             case 62: row.color = smallInt(v, 7); break;
             case 10: row.st.x = number(v); break;
             case 20: row.st.y = number(v); break;
@@ -174,7 +180,7 @@ private:
     template <class Curve, class View>
     void curveGroup(Curve& row, int g, View v) {
         switch (g) {
-            case 8: assignText(row.layer, v); break;
+            case 8: row.layer = nameOf(store_.names, v, scratch_); break;
             case 62: row.color = smallInt(v, 7); break;
             case 10: row.center.x = number(v); break;
             case 20: row.center.y = number(v); break;
@@ -194,7 +200,7 @@ private:
     void polylineGroup(int g, View v) {
         TLwpBlk& row = store_.modelLwps.back();
         switch (g) {
-            case 8: assignText(row.layer, v); break;
+            case 8: row.layer = nameOf(store_.names, v, scratch_); break;
             case 62: row.color = smallInt(v, 7); break;
             case 70: row.code70 = smallInt(v, 0); break;
             case 90: beginVertexRun(integerValue(v).value_or(0)); break;
@@ -259,6 +265,7 @@ private:
     }
 
     DrawingStore& store_;
+    std::u16string scratch_;  // an ASCII name widened
     BlockItemCounts& counts_;
     Kind kind_ = Kind::None;
     std::size_t cursor_ = 0;

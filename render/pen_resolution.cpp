@@ -1,6 +1,7 @@
 #include "render/pen_resolution.h"
 
 #include <string_view>
+#include <vector>
 
 #include "render/layer_index.h"
 
@@ -39,12 +40,41 @@ TPenStyle rowPenStyle(const std::u16string& ltype, const TLayer* layer) {
     return penStyleForLinetype(ltype);
 }
 
+// rowPenStyle for many rows: each linetype's prefixes are tested once, by
+// the row's linetype handle or, for BYLAYER, by its layer row.
+class LinetypeStyles {
+public:
+    LinetypeStyles(const DrawingStore& store, const LayerIndex& layers)
+        : names_(store.names), layers_(layers), byName_(store.names.size(), kUnknown),
+          byLayer_(store.layers.size(), kUnknown) {}
+
+    TPenStyle of(NameRef ltype, int layerIndex) {
+        const TLayer* layer = layers_.at(layerIndex);
+        if ((ltype == kEmptyName || ltype == kByLayerName) && layer)
+            return cached(byLayer_[static_cast<std::size_t>(layerIndex)], layer->ltype);
+        if (ltype.id >= byName_.size()) return rowPenStyle(names_[ltype], layer);
+        return cached(byName_[ltype.id], names_[ltype]);
+    }
+
+private:
+    static constexpr int kUnknown = -1;
+    static TPenStyle cached(int& style, const std::u16string& ltype) {
+        if (style == kUnknown) style = penStyleForLinetype(ltype);
+        return static_cast<TPenStyle>(style);
+    }
+
+    const NameTable& names_;
+    const LayerIndex& layers_;
+    std::vector<int> byName_;
+    std::vector<int> byLayer_;
+};
+
 template <class Row>
-void resolveGeometryPens(const LayerIndex& layers, std::vector<Row>& rows) {
+void resolveGeometryPens(const LayerIndex& layers, LinetypeStyles& styles, std::vector<Row>& rows) {
     for (Row& row : rows) {
         const int index = layers.indexOf(row.layer);
         row.PenColor = aciToColor(row.color);
-        row.PenStyle = rowPenStyle(row.ltype, layers.at(index));
+        row.PenStyle = styles.of(row.ltype, index);
         row.layindex = static_cast<SmallInt>(index);
     }
 }
@@ -59,9 +89,10 @@ const TLayer* findLayer(const DrawingStore& store, const std::u16string& name) {
 
 void resolvePens(DrawingStore& store) {
     const LayerIndex layers(store);
-    resolveGeometryPens(layers, store.modelLines);
-    resolveGeometryPens(layers, store.modelArcs);
-    resolveGeometryPens(layers, store.modelCircles);
+    LinetypeStyles styles(store, layers);
+    resolveGeometryPens(layers, styles, store.modelLines);
+    resolveGeometryPens(layers, styles, store.modelArcs);
+    resolveGeometryPens(layers, styles, store.modelCircles);
     for (TTextBlk& text : store.modelTexts) {
         text.PenColor = aciToColor(text.color);
         text.layindex = static_cast<SmallInt>(layers.indexOf(text.layer));

@@ -21,6 +21,13 @@ SmallInt layerColor(DrawingStore& store, const std::u16string& name) {
     return 7;
 }
 
+SmallInt layerColor(DrawingStore& store, NameRef name) {
+    // The name table keeps its texts in place, so the reference stays valid
+    // while a layer is appended.
+    const std::u16string& text = store.names[name];
+    return layerColor(store, text);
+}
+
 void clearTables(DrawingStore& store) {
     DrawingExtents keep = store.drawingExtents;
     store = DrawingStore{};

@@ -40,6 +40,9 @@ struct DrawingStore {
     std::vector<TLayer> layers;
     std::vector<TViewTbl> views;
 
+    // The names the rows hold; emptied with the tables.
+    NameTable names;
+
     std::u16string dwgCodePage;
     DrawingExtents drawingExtents;
 };
@@ -49,8 +52,10 @@ TAcadPoint makeAcadPoint(Extended x, Extended y, Extended z);
 // Colour of the layer called `name` (exact, case-sensitive match). A layer that
 // is not in the table is appended with colour 7, so later lookups find it.
 SmallInt layerColor(DrawingStore& store, const std::u16string& name);
+// The same for a name of the store's rows.
+SmallInt layerColor(DrawingStore& store, NameRef name);
 
-// Empties all 25 tables and dwgCodePage; drawingExtents is left alone, as a
+// Empties all 25 tables, their names and dwgCodePage; drawingExtents is left alone, as a
 // read does.
 void clearTables(DrawingStore& store);
 

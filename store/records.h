@@ -2,11 +2,14 @@
 // and the romanised words the rest of the system uses; do not rename them.
 // Every record starts zeroed (empty strings, 0, false); defaults that a file
 // format implies (scale 1, extrusion +Z, linetype BYLAYER) are the readers' job.
+// The names a row holds are handles into the store's name table.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "store/name_table.h"
 
 namespace velmora {
 
@@ -52,9 +55,9 @@ struct TViewTbl {
 };
 
 struct TAcadLineBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint st;
     TAcadPoint ed;
@@ -71,9 +74,9 @@ struct TAcadLineBlk {
 };
 
 struct TCircleBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint center;
     double hankei = 0;
@@ -87,9 +90,9 @@ struct TCircleBlk {
 };
 
 struct TArcBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint center;
     double hankei = 0;
@@ -107,9 +110,9 @@ struct TArcBlk {
 };
 
 struct TInsertBlk {
-    std::u16string name;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef name;
+    NameRef layer;
+    NameRef ltype;
     TAcadPoint base;
     TAcadPoint scale;  // the DXF reader supplies (1, 1, 1) when the file gives none
     SmallInt color = 0;
@@ -120,14 +123,14 @@ struct TInsertBlk {
     SmallInt code67 = 0;
     TAcadPoint code210;
     SmallInt layindex = 0;
-    std::u16string dimBlkName;
+    NameRef dimBlkName;
     SmallInt code60 = 0;
 };
 
 struct TBlockBlk {
-    std::u16string name;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef name;
+    NameRef layer;
+    NameRef ltype;
     TAcadPoint base;
     SmallInt layindex = 0;
     std::vector<TInsertBlk> InsertAry;
@@ -141,9 +144,9 @@ struct TLwpVer {
 };
 
 struct TLwpBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     Integer ihand = 0;
     SmallInt color = 0;
     double code38 = 0;
@@ -162,8 +165,8 @@ struct TLwpBlk {
 };
 
 struct TTextBlk {
-    std::u16string bname;
-    std::u16string layer;
+    NameRef bname;
+    NameRef layer;
     SmallInt color = 0;
     TAcadPoint pt10;
     TAcadPoint pt11;
@@ -187,9 +190,9 @@ struct TTextBlk {
 };
 
 struct TFaceBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint pt[4];
     TColor PenColor = 0;
@@ -202,9 +205,9 @@ struct TFaceBlk {
 };
 
 struct TEllipseBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint center;
     TAcadPoint endpoint;  // major axis end, relative to the centre
@@ -217,9 +220,9 @@ struct TEllipseBlk {
 };
 
 struct TSolidBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     TAcadPoint p1;
     TAcadPoint p2;
@@ -229,9 +232,9 @@ struct TSolidBlk {
 };
 
 struct TLeaderBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
     double code41 = 0;
     SmallInt code76 = 0;
@@ -242,11 +245,11 @@ struct TLeaderBlk {
 };
 
 struct TDimensionBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     SmallInt color = 0;
-    std::u16string dimblkName;
+    NameRef dimblkName;
     TAcadPoint p0;
     TAcadPoint p1;
     TAcadPoint p2;
@@ -263,9 +266,9 @@ struct TDimensionBlk {
 };
 
 struct TSplineBlk {
-    std::u16string bname;
-    std::u16string layer;
-    std::u16string ltype;
+    NameRef bname;
+    NameRef layer;
+    NameRef ltype;
     Integer ihand = 0;
     SmallInt color = 0;
     SmallInt code70 = 0;

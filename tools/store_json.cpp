@@ -150,24 +150,33 @@ StoreJson toJson(Reals reals) {
     for (double r : reals) out.push_back(toJson(r));
     return out;
 }
+template <class T>
+constexpr bool kIsTable = false;
 template <class Row>
-StoreJson toJson(const std::vector<Row>& rows);
+constexpr bool kIsTable<std::vector<Row>> = true;
 
+template <class Row>
+StoreJson toJson(const std::vector<Row>& rows, const NameTable& names);
+
+// Names are written as their text; tables need the names of their rows.
 struct ObjectBuilder {
     StoreJson& object;
+    const NameTable& names;
     template <class T>
     ObjectBuilder& operator()(const char* key, const T& value) {
-        object[key] = toJson(value);
+        if constexpr (std::is_same_v<T, NameRef>) object[key] = toJson(names[value]);
+        else if constexpr (kIsTable<T>) object[key] = toJson(value, names);
+        else object[key] = toJson(value);
         return *this;
     }
 };
 
 template <class Row>
-StoreJson toJson(const std::vector<Row>& rows) {
+StoreJson toJson(const std::vector<Row>& rows, const NameTable& names) {
     StoreJson out = StoreJson::array();
     for (const Row& row : rows) {
         StoreJson object = StoreJson::object();
-        ObjectBuilder builder{object};
+        ObjectBuilder builder{object, names};
         fields(row, builder);
         out.push_back(std::move(object));
     }
@@ -293,10 +302,11 @@ void write(JsonStream& js, int, T v) {
     }
 }
 template <class Row>
-void write(JsonStream& js, int level, const std::vector<Row>& rows);
+void write(JsonStream& js, int level, const std::vector<Row>& rows, const NameTable& names);
 
 struct MemberWriter {
     JsonStream& js;
+    const NameTable& names;
     int level;  // of the object's braces
     bool first = true;
     // The separator, indentation and key are composed in place: keys are literals.
@@ -310,7 +320,9 @@ struct MemberWriter {
         std::memcpy(p, key, N - 1);
         std::memcpy(p + N - 1, "\": ", 3);
         js.advance(p + N + 2);
-        write(js, level + 1, value);
+        if constexpr (std::is_same_v<T, NameRef>) write(js, level + 1, names[value]);
+        else if constexpr (kIsTable<T>) write(js, level + 1, value, names);
+        else write(js, level + 1, value);
         return *this;
     }
 };
@@ -331,10 +343,10 @@ void writeArray(JsonStream& js, int level, std::size_t count, Element element) {
 }
 
 template <class Row>
-void write(JsonStream& js, int level, const std::vector<Row>& rows) {
+void write(JsonStream& js, int level, const std::vector<Row>& rows, const NameTable& names) {
     writeArray(js, level, rows.size(), [&](std::size_t i, int rowLevel) {
         js.put("{");
-        MemberWriter members{js, rowLevel};
+        MemberWriter members{js, names, rowLevel};
         fields(rows[i], members);
         char* p = JsonStream::lineAt(js.room(), rowLevel);
         *p = '}';
@@ -395,7 +407,7 @@ void write(JsonStream& js, int level, const std::u16string& s) {
 
 StoreJson storeToJson(const DrawingStore& store) {
     StoreJson out = StoreJson::object();
-    ObjectBuilder builder{out};
+    ObjectBuilder builder{out, store.names};
     tables(store, builder);
     return out;
 }
@@ -407,7 +419,7 @@ std::string formatStoreJson(const StoreJson& json) {
 void writeStoreJson(std::ostream& out, const DrawingStore& store, const StoreJson& trailer) {
     JsonStream js(out);
     js.put("{");
-    MemberWriter members{js, 0};
+    MemberWriter members{js, store.names, 0};
     tables(store, members);
     for (const auto& [key, value] : trailer.items()) {
         js.put(",");

@@ -146,7 +146,7 @@ TEST_F(DxfPreviewTest, VersionChoosesTheEncoding) {
         std::string pairs = text;
         pairs.replace(pairs.find("%s"), 2, version);
         preview("v.dxf", mark + dxfText(pairs + name + "\n11 1\n0 ENDSEC"));
-        return store.modelLines.at(0).layer;
+        return store.names[store.modelLines.at(0).layer];
     };
     EXPECT_EQ(layerOf("AC1018", "\x95\x94"), u"部");
     EXPECT_EQ(layerOf("AC1021", "\xE9\x83\xA8"), u"部");

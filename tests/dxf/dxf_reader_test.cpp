@@ -147,19 +147,19 @@ TEST_F(DxfReaderTest, SectionsTablesBlocksAndEntities) {
     EXPECT_EQ(store.views[0].width, 20);
 
     ASSERT_EQ(store.blocks.size(), 1u);
-    EXPECT_EQ(store.blocks[0].name, u"B1");
-    EXPECT_EQ(store.blocks[0].ltype, u"HIDDEN");
+    EXPECT_EQ(store.names[store.blocks[0].name], u"B1");
+    EXPECT_EQ(store.names[store.blocks[0].ltype], u"HIDDEN");
     EXPECT_EQ(store.blocks[0].base, makeAcadPoint(1, 2, 3));
     ASSERT_EQ(store.blocks[0].InsertAry.size(), 1u);
-    EXPECT_EQ(store.blocks[0].InsertAry[0].name, u"INNER");
+    EXPECT_EQ(store.names[store.blocks[0].InsertAry[0].name], u"INNER");
     EXPECT_EQ(store.blocks[0].InsertAry[0].color, -7);  // BYLAYER from layer Off
     ASSERT_EQ(store.blockLines.size(), 1u);
-    EXPECT_EQ(store.blockLines[0].bname, u"B1");
+    EXPECT_EQ(store.names[store.blockLines[0].bname], u"B1");
     EXPECT_EQ(store.blockLines[0].color, 7);  // layer 0 in a block: its layer's colour
 
     EXPECT_EQ(store.modelLines.size(), 0u);  // between the sections: ignored
     ASSERT_EQ(store.modelInserts.size(), 1u);
-    EXPECT_EQ(store.modelInserts[0].dimBlkName, u"B1");
+    EXPECT_EQ(store.names[store.modelInserts[0].dimBlkName], u"B1");
     EXPECT_EQ(store.modelInserts[0].scale, makeAcadPoint(2, 1, 1));
     ASSERT_EQ(store.modelTexts.size(), 1u);  // the text without text is dropped
     EXPECT_EQ(store.modelTexts[0].str, u"kept");
@@ -299,8 +299,8 @@ TEST_F(DxfReaderTest, GroupCodesOfEveryEntityKind) {
     EXPECT_EQ(line.code210, makeAcadPoint(0, 0, 1));
     EXPECT_EQ(line.st, makeAcadPoint(1, 2, 3));
     EXPECT_EQ(line.ed, makeAcadPoint(4, 5, 6));
-    EXPECT_EQ(line.layer, u"0");
-    EXPECT_EQ(line.ltype, u"BYLAYER");
+    EXPECT_EQ(store.names[line.layer], u"0");
+    EXPECT_EQ(store.names[line.ltype], u"BYLAYER");
     EXPECT_EQ(store.modelCircles.at(0).code67, 1);
     EXPECT_EQ(store.modelCircles.at(0).code210, makeAcadPoint(0, 1, 0));
 
@@ -312,7 +312,7 @@ TEST_F(DxfReaderTest, GroupCodesOfEveryEntityKind) {
     EXPECT_TRUE(store.modelTexts[2].mtflag);
     EXPECT_EQ(store.modelTexts[2].code71, 7);
     EXPECT_EQ(store.modelTexts[2].code41, 1.0);
-    EXPECT_EQ(store.modelTexts[2].layer, u"");
+    EXPECT_EQ(store.names[store.modelTexts[2].layer], u"");
     EXPECT_EQ(store.modelTexts[2].color, 1);
 
     ASSERT_EQ(store.faces.size(), 2u);
@@ -335,7 +335,7 @@ TEST_F(DxfReaderTest, GroupCodesOfEveryEntityKind) {
     EXPECT_EQ(spline.code41Ary, std::vector<double>{1.5});
 
     const TDimensionBlk& dim = store.dimensions.at(0);
-    EXPECT_EQ(dim.dimblkName, u"*D1");
+    EXPECT_EQ(store.names[dim.dimblkName], u"*D1");
     EXPECT_EQ(dim.code40, 1.5);
     EXPECT_EQ(dim.code50, 30);
     EXPECT_EQ(dim.code51, 45);
@@ -449,10 +449,10 @@ TEST_F(DxfReaderTest, EncodingsAndEscapes) {
     const std::string cp932 = "\x95\x94\x95\x69";
     const std::string body = "0 SECTION\n2 ENTITIES\n0 TEXT\n1 A\\U+0042C\\U+3042\n8 ";
     read(dxfText(body + utf8), DxfEncoding::Utf8);
-    EXPECT_EQ(store.modelTexts.at(0).layer, u"部品");
+    EXPECT_EQ(store.names[store.modelTexts.at(0).layer], u"部品");
     EXPECT_EQ(store.modelTexts.at(0).str, u"ABCあ");
     read(dxfText(body + cp932), DxfEncoding::Ansi);
-    EXPECT_EQ(store.modelTexts.at(0).layer, u"部品");
+    EXPECT_EQ(store.names[store.modelTexts.at(0).layer], u"部品");
 }
 
 }  // namespace

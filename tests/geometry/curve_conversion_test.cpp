@@ -12,13 +12,13 @@ using velmora::testing::pt;
 
 namespace {
 
-TCircleBlk circle(TAcadPoint extrusion) {
+TCircleBlk circle(NameTable& names, TAcadPoint extrusion) {
     TCircleBlk c;
     c.center = pt(0, 0, 4);
     c.hankei = 1;
     c.code210 = extrusion;
-    c.layer = u"C";
-    c.ltype = u"HIDDEN";
+    c.layer = names.intern(u"C");
+    c.ltype = names.intern(u"HIDDEN");
     c.color = 5;
     c.code67 = 0;
     return c;
@@ -41,9 +41,9 @@ TAcadPoint onArc(double degrees, double radius = 2) {
 
 TEST(ConvertCircles, NonPlusZCircleBecomes37LinesAndIsMarked) {
     DrawingStore s;
-    s.modelCircles = {circle(pt(0, 0, 1)), circle(pt(0, 0, -1)), circle(pt(0, 0, 1.000005L)),
-                      circle(pt(0, 0.00002L, 1))};
-    s.modelCircles[1].bname = u"ignored";
+    s.modelCircles = {circle(s.names, pt(0, 0, 1)), circle(s.names, pt(0, 0, -1)), circle(s.names, pt(0, 0, 1.000005L)),
+                      circle(s.names, pt(0, 0.00002L, 1))};
+    s.modelCircles[1].bname = s.names.intern(u"ignored");
     convertCircles(s, false, 10);
 
     EXPECT_EQ(s.modelCircles[0].code67, 0);
@@ -61,15 +61,15 @@ TEST(ConvertCircles, NonPlusZCircleBecomes37LinesAndIsMarked) {
     EXPECT_POINT_NEAR(closing.st, closing.ed, 1e-12L);
     EXPECT_EQ(closing.ed, pt(1, 0, 4));
     EXPECT_EQ(closing.code210, pt(0, 0, -1));
-    EXPECT_EQ(closing.layer, u"C");
-    EXPECT_EQ(closing.ltype, u"HIDDEN");
+    EXPECT_EQ(s.names[closing.layer], u"C");
+    EXPECT_EQ(s.names[closing.ltype], u"HIDDEN");
     EXPECT_EQ(closing.color, 5);
-    EXPECT_TRUE(closing.bname.empty());
+    EXPECT_TRUE(closing.bname == kEmptyName);
 }
 
 TEST(ConvertCircles, ConvertAllTakesPlusZButNeverInvisible) {
     DrawingStore s;
-    s.modelCircles = {circle(pt(0, 0, 1)), circle(pt(0, 0, -1))};
+    s.modelCircles = {circle(s.names, pt(0, 0, 1)), circle(s.names, pt(0, 0, -1))};
     s.modelCircles[1].code60 = 1;
     convertCircles(s, true, 10);
     EXPECT_EQ(s.modelCircles[0].code67, -1);
@@ -118,7 +118,7 @@ TEST(ConvertEllipses, PassesThroughItsAxisPointsCounterClockwise) {
     e.kaisi = 0;
     e.owari = kTwoPiDouble;
     e.code210 = pt(0, 0, 1);
-    e.layer = u"E";
+    e.layer = s.names.intern(u"E");
     e.color = 2;
     convertEllipses(s, 10);
 
@@ -129,7 +129,7 @@ TEST(ConvertEllipses, PassesThroughItsAxisPointsCounterClockwise) {
     EXPECT_POINT_NEAR(s.modelLines[26].ed, pt(10, 19, 3), 1e-12L);
     EXPECT_POINT_NEAR(s.modelLines[35].ed, pt(12, 20, 3), 1e-12L);
     EXPECT_EQ(s.modelLines[0].code210, pt(0, 0, 1));
-    EXPECT_EQ(s.modelLines[0].layer, u"E");
+    EXPECT_EQ(s.names[s.modelLines[0].layer], u"E");
     EXPECT_EQ(s.modelLines[0].color, 2);
     EXPECT_EQ(s.modelEllipses.size(), 1u);
 }

@@ -50,8 +50,8 @@ TEST(ConvertFaces, ClosedOutlineOfTheGivenCorners) {
     face.count = 3;
     face.code67 = 1;
     face.code70 = 15;  // invisible-edge flags do not hide edges
-    face.layer = u"F";
-    face.bname = u"X";
+    face.layer = s.names.intern(u"F");
+    face.bname = s.names.intern(u"X");
     s.faces = {face};
     face.count = 4;
     s.faces.push_back(face);
@@ -67,8 +67,8 @@ TEST(ConvertFaces, ClosedOutlineOfTheGivenCorners) {
     EXPECT_EQ(s.modelLines[2].ed, pt(0, 0, 1));
     EXPECT_EQ(s.modelLines[6].ed, pt(0, 0, 1));
     EXPECT_EQ(s.modelLines[0].code67, 1);
-    EXPECT_EQ(s.modelLines[0].layer, u"F");
-    EXPECT_TRUE(s.modelLines[0].bname.empty());
+    EXPECT_EQ(s.names[s.modelLines[0].layer], u"F");
+    EXPECT_TRUE(s.modelLines[0].bname == kEmptyName);
 }
 
 TEST(ConvertLeaders, SegmentsAndHook) {
@@ -79,8 +79,8 @@ TEST(ConvertLeaders, SegmentsAndHook) {
     l.p3 = pt(20, 10);
     l.code76 = 3;
     l.code41 = 5;
-    l.bname = u"LB";
-    l.layer = u"LL";
+    l.bname = s.names.intern(u"LB");
+    l.layer = s.names.intern(u"LL");
     s.leaders = {l};
     l.code76 = 2;
     l.code41 = 0;
@@ -97,8 +97,8 @@ TEST(ConvertLeaders, SegmentsAndHook) {
     EXPECT_EQ(s.modelLines[1].ed, pt(20, 10));
     EXPECT_EQ(s.modelLines[2].st, pt(20, 10));
     EXPECT_POINT_NEAR(s.modelLines[2].ed, pt(25, 10), 0);
-    EXPECT_EQ(s.modelLines[2].bname, u"LB");
-    EXPECT_EQ(s.modelLines[2].layer, u"LL");
+    EXPECT_EQ(s.names[s.modelLines[2].bname], u"LB");
+    EXPECT_EQ(s.names[s.modelLines[2].layer], u"LL");
     EXPECT_POINT_NEAR(s.modelLines[5].ed, pt(7, 10), 0);  // negative hook to the left
 }
 

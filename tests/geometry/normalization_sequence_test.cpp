@@ -40,13 +40,13 @@ TEllipseBlk unitEllipse() {
 DrawingStore mixedDrawing() {
     DrawingStore s;
     TBlockBlk b;
-    b.name = u"B";
+    b.name = s.names.intern(u"B");
     s.blocks = {b};
     s.blockLwps.resize(1);
-    s.blockLwps[0].bname = u"B";
+    s.blockLwps[0].bname = s.names.intern(u"B");
     s.blockLwpVertices = {{0, pt(0, 0), 1}, {0, pt(2, 0), 0}};
     TInsertBlk r;
-    r.name = u"B";
+    r.name = s.names.intern(u"B");
     r.scale = pt(1, 1, 1);
     r.code210 = pt(0, 0, -1);
     s.modelInserts = {r};
@@ -110,22 +110,22 @@ TEST(NormalizeDrawing, ItemListStoreAndRepeatedCalls) {
 TEST(NormalizeDrawing, BlockExpansionFailureIsSwallowedAndLaterPassesRun) {
     DrawingStore s;
     TBlockBlk b;
-    b.name = u"B";
+    b.name = s.names.intern(u"B");
     s.blocks = {b};
     TCircleBlk huge;
-    huge.bname = u"B";
+    huge.bname = s.names.intern(u"B");
     huge.hankei = 1e300;
     s.blockCircles = {huge};
     s.blockLines.resize(1);
-    s.blockLines[0].bname = u"B";
+    s.blockLines[0].bname = s.names.intern(u"B");
     TInsertBlk outer;
-    outer.name = u"OUTER";
+    outer.name = s.names.intern(u"OUTER");
     outer.scale = pt(1, 1, 1);
     TInsertBlk nested;
-    nested.name = u"B";
+    nested.name = s.names.intern(u"B");
     nested.scale = pt(1e300, 1, 1);  // the radius overflows a Double
     TBlockBlk o;
-    o.name = u"OUTER";
+    o.name = s.names.intern(u"OUTER");
     o.InsertAry = {nested};
     s.blocks.push_back(o);
     s.modelInserts = {outer};
@@ -165,15 +165,15 @@ TEST(NormalizeDrawingForPreview, MapsExtrusionBeforeExpansionAndReportsProgress)
     t.code210 = pt(0, 0, -1);
     s.modelTexts = {t};
     TBlockBlk b;
-    b.name = u"B";
+    b.name = s.names.intern(u"B");
     s.blocks = {b};
     TAcadLineBlk blockLine;
-    blockLine.bname = u"B";
+    blockLine.bname = s.names.intern(u"B");
     blockLine.st = pt(1, 0);
     blockLine.ed = pt(2, 0);
     s.blockLines = {blockLine};
     TInsertBlk r;
-    r.name = u"B";
+    r.name = s.names.intern(u"B");
     r.scale = pt(1, 1, 1);
     r.code210 = pt(0, 0, -1);
     s.modelInserts = {r};

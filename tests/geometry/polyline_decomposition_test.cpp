@@ -14,13 +14,14 @@ namespace {
 struct PolylineBuilder {
     std::vector<TLwpBlk>& lwps;
     std::vector<TLwpVer>& vertices;
+    NameTable& names;
 
     TLwpBlk& add(std::vector<std::pair<TAcadPoint, double>> points, SmallInt flags = 0) {
         TLwpBlk& lwp = lwps.emplace_back();
         lwp.ihand = static_cast<Integer>(lwps.size() - 1);
         lwp.code70 = flags;
-        lwp.layer = u"L1";
-        lwp.ltype = u"DASHED";
+        lwp.layer = names.intern(u"L1");
+        lwp.ltype = names.intern(u"DASHED");
         lwp.color = 3;
         lwp.code67 = 1;
         lwp.code210 = pt(0, 0, -1);
@@ -29,24 +30,24 @@ struct PolylineBuilder {
     }
 };
 
-PolylineBuilder blockPolylines(DrawingStore& s) { return {s.blockLwps, s.blockLwpVertices}; }
-PolylineBuilder modelPolylines(DrawingStore& s) { return {s.modelLwps, s.modelLwpVertices}; }
+PolylineBuilder blockPolylines(DrawingStore& s) { return {s.blockLwps, s.blockLwpVertices, s.names}; }
+PolylineBuilder modelPolylines(DrawingStore& s) { return {s.modelLwps, s.modelLwpVertices, s.names}; }
 
 }  // namespace
 
 TEST(ConvertBlockLwps, SegmentsBecomeLinesAndArcsWithPolylineAttributes) {
     DrawingStore s;
     s.blockLines.resize(1);  // existing rows stay in front
-    blockPolylines(s).add({{pt(0, 0, 2), 0}, {pt(2, 0, 2), 1}, {pt(4, 0, 2), 0}}).bname = u"B";
+    blockPolylines(s).add({{pt(0, 0, 2), 0}, {pt(2, 0, 2), 1}, {pt(4, 0, 2), 0}}).bname = s.names.intern(u"B");
     convertBlockLwps(s);
 
     ASSERT_EQ(s.blockLines.size(), 2u);
     const TAcadLineBlk& line = s.blockLines[1];
     EXPECT_EQ(line.st, pt(0, 0, 2));
     EXPECT_EQ(line.ed, pt(2, 0, 2));
-    EXPECT_EQ(line.bname, u"B");
-    EXPECT_EQ(line.layer, u"L1");
-    EXPECT_EQ(line.ltype, u"DASHED");
+    EXPECT_EQ(s.names[line.bname], u"B");
+    EXPECT_EQ(s.names[line.layer], u"L1");
+    EXPECT_EQ(s.names[line.ltype], u"DASHED");
     EXPECT_EQ(line.color, 3);
     EXPECT_EQ(line.code67, 1);
     EXPECT_EQ(line.code210, pt(0, 0, 0));  // block pass keeps no extrusion
@@ -58,7 +59,7 @@ TEST(ConvertBlockLwps, SegmentsBecomeLinesAndArcsWithPolylineAttributes) {
     EXPECT_NEAR(arc.st, 180, 1e-9);
     EXPECT_NEAR(arc.ed, 0, 1e-9);
     EXPECT_EQ(arc.code210, pt(0, 0, 0));
-    EXPECT_EQ(arc.bname, u"B");
+    EXPECT_EQ(s.names[arc.bname], u"B");
     EXPECT_EQ(s.blockLwps.size(), 1u);  // the pass does not consume its input
 }
 

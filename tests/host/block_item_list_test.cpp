@@ -45,7 +45,7 @@ void expectSampleRead(const DrawingStore& store, const BlockItemCounts& c) {
     EXPECT_EQ(c.items, 6);
     ASSERT_EQ(store.modelLines.size(), 1u);
     const TAcadLineBlk& line = store.modelLines[0];
-    EXPECT_EQ(line.layer, u"\u58C1");  // 壁
+    EXPECT_EQ(store.names[line.layer], u"\u58C1");  // 壁
     EXPECT_EQ(line.color, 1);
     EXPECT_EQ(line.st, makeAcadPoint(1, 2, 3));
     EXPECT_EQ(line.ed, makeAcadPoint(4, 5, 6));
@@ -53,7 +53,7 @@ void expectSampleRead(const DrawingStore& store, const BlockItemCounts& c) {
     EXPECT_EQ(store.modelArcs[0].center, makeAcadPoint(1.5, 2.5, 0));
     EXPECT_EQ(store.modelArcs[0].hankei, 3.0);
     ASSERT_EQ(store.modelCircles.size(), 1u);
-    EXPECT_EQ(store.modelCircles[0].layer, u"C");
+    EXPECT_EQ(store.names[store.modelCircles[0].layer], u"C");
     EXPECT_EQ(store.modelCircles[0].hankei, 0.5);
     EXPECT_EQ(store.modelCircles[0].color, 0);  // no group 62: stays 0
     ASSERT_EQ(store.modelLwps.size(), 1u);
@@ -225,7 +225,7 @@ TEST(ReadBlockItemList, EveryEncodingAndLineEndFromAFile) {
             EXPECT_EQ(c.lines, 1);
             EXPECT_EQ(c.circles, 1);
             ASSERT_EQ(store.modelLines.size(), 1u);
-            EXPECT_EQ(store.modelLines[0].layer, u"\u58C1");
+            EXPECT_EQ(store.names[store.modelLines[0].layer], u"\u58C1");
             EXPECT_EQ(store.modelLines[0].ed, makeAcadPoint(4, 5, 6));
             EXPECT_EQ(store.modelCircles[0].hankei, 2.0);
         }
@@ -329,14 +329,14 @@ TEST(ReadBlockItemList, GarbageNulsHugeLinesAndInvalidText) {
     BlockItemCounts c = readBlockItemBytes(store, nul);
     EXPECT_EQ(c.items, 1);
     ASSERT_EQ(store.modelLines.size(), 1u);
-    EXPECT_EQ(store.modelLines[0].layer, std::u16string(u"A\0B", 3));
+    EXPECT_EQ(store.names[store.modelLines[0].layer], std::u16string(u"A\0B", 3));
     EXPECT_EQ(store.modelLines[0].st, makeAcadPoint(1, 2, 3));
 
     // Invalid code page 932 and UTF-8 sequences become U+FFFD.
     readBlockItemBytes(store, "((0 . LINE) (8 . \x82) (10 1 2 3))");
-    EXPECT_EQ(store.modelLines[0].layer, u"\uFFFD");
+    EXPECT_EQ(store.names[store.modelLines[0].layer], u"\uFFFD");
     readBlockItemBytes(store, "\xEF\xBB\xBF((0 . LINE) (8 . \xC3(x) (10 1 2 3))");
-    EXPECT_EQ(store.modelLines[0].layer, u"\uFFFD(x");
+    EXPECT_EQ(store.names[store.modelLines[0].layer], u"\uFFFD(x");
 
     // One huge line is one item.
     std::string huge = "((0 . LWPOLYLINE) (90 . 100000)";

@@ -151,7 +151,7 @@ TEST_F(ListingTest, TrueWithACompleteItemList) {
     EXPECT_EQ(counts.lines, 3);
     ASSERT_EQ(counts.arcs, 1);
     EXPECT_DOUBLE_EQ(static_cast<double>(store.modelArcs[0].ed), 90.0);  // radians in the file, degrees in the store
-    EXPECT_EQ(store.modelArcs[0].layer, u"hidden");
+    EXPECT_EQ(store.names[store.modelArcs[0].layer], u"hidden");
 
     ASSERT_TRUE(makeBlockItemList(link, u"grid-6000", 20));
     counts = readBlockItemList(store, program / "listBlockItems.txt");

@@ -12,11 +12,11 @@ constexpr double kPi = std::numbers::pi;
 
 TAcadPoint pt(Extended x, Extended y, Extended z = 0) { return TAcadPoint{x, y, z}; }
 
-TAcadLineBlk line(TAcadPoint a, TAcadPoint b, std::u16string layer = u"0") {
+TAcadLineBlk line(NameTable& names, TAcadPoint a, TAcadPoint b, std::u16string_view layer = u"0") {
     TAcadLineBlk l;
     l.st = a;
     l.ed = b;
-    l.layer = std::move(layer);
+    l.layer = names.intern(layer);
     return l;
 }
 
@@ -40,7 +40,7 @@ void expectBox(const DrawingExtents& e, double x0, double y0, double x1, double 
 
 TEST(ComputeExtents, OneLineGivesItsBoxWithZeroZ) {
     DrawingStore store;
-    store.modelLines.push_back(line(pt(5, 1, 3), pt(2, 7, -4)));
+    store.modelLines.push_back(line(store.names, pt(5, 1, 3), pt(2, 7, -4)));
     computeExtents(store);
     expectBox(store.drawingExtents, 2, 1, 5, 7);
 }
@@ -49,18 +49,18 @@ TEST(ComputeExtents, HiddenPaperSpaceAndInvisibleRowsDoNotCount) {
     DrawingStore store;
     store.layers.push_back(TLayer{u"off", 7, 0, u"CONTINUOUS", false, u""});
     store.layers.push_back(TLayer{u"on", 7, 0, u"CONTINUOUS", true, u""});
-    store.modelLines.push_back(line(pt(0, 0), pt(1, 1), u"on"));
-    store.modelLines.push_back(line(pt(-50, -50), pt(0, 0), u"off"));
-    TAcadLineBlk paper = line(pt(90, 90), pt(0, 0), u"on");
+    store.modelLines.push_back(line(store.names, pt(0, 0), pt(1, 1), u"on"));
+    store.modelLines.push_back(line(store.names, pt(-50, -50), pt(0, 0), u"off"));
+    TAcadLineBlk paper = line(store.names, pt(90, 90), pt(0, 0), u"on");
     paper.code67 = 1;
     store.modelLines.push_back(paper);
-    TAcadLineBlk hidden = line(pt(80, 0), pt(0, 0), u"on");
+    TAcadLineBlk hidden = line(store.names, pt(80, 0), pt(0, 0), u"on");
     hidden.code60 = 1;
     store.modelLines.push_back(hidden);
-    TAcadLineBlk converted = line(pt(70, 0), pt(0, 0), u"on");
+    TAcadLineBlk converted = line(store.names, pt(70, 0), pt(0, 0), u"on");
     converted.code67 = -1;
     store.modelLines.push_back(converted);
-    store.modelLines.push_back(line(pt(0, 0), pt(3, -2), u"not in the table"));
+    store.modelLines.push_back(line(store.names, pt(0, 0), pt(3, -2), u"not in the table"));
     computeExtents(store);
     expectBox(store.drawingExtents, 0, -2, 3, 1);
 }
@@ -69,7 +69,7 @@ TEST(ComputeExtents, TextsCountOnlyWhenNothingElseDoes) {
     DrawingStore store;
     store.modelTexts.push_back(text(u"AB", 10));
     store.modelTexts.back().pt10 = pt(1000, 1000);
-    store.modelLines.push_back(line(pt(0, 0), pt(1, 1)));
+    store.modelLines.push_back(line(store.names, pt(0, 0), pt(1, 1)));
     computeExtents(store);
     expectBox(store.drawingExtents, 0, 0, 1, 1);
 

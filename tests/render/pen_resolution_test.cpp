@@ -61,24 +61,24 @@ TEST(ResolvePens, FillsTheThreeFieldsOfEveryTable) {
     store.layers = {layer(u"0", u"CONTINUOUS"), layer(u"A", u"HIDDEN2"), layer(u"A", u"DOT")};
     TAcadLineBlk line;
     line.color = 1;
-    line.ltype = u"BYLAYER";
-    line.layer = u"A";
+    line.ltype = store.names.intern(u"BYLAYER");
+    line.layer = store.names.intern(u"A");
     line.code60 = 1;  // hidden rows are resolved too
     store.modelLines = {line, line};
-    store.modelLines[1].layer = u"gone";
+    store.modelLines[1].layer = store.names.intern(u"gone");
     TArcBlk arc;
     arc.color = -3;
-    arc.ltype = u"CENTER";
-    arc.layer = u"0";
+    arc.ltype = store.names.intern(u"CENTER");
+    arc.layer = store.names.intern(u"0");
     store.modelArcs = {arc};
     TCircleBlk circle;
     circle.color = 256;
-    circle.ltype = u"";
-    circle.layer = u"A";
+    circle.ltype = store.names.intern(u"");
+    circle.layer = store.names.intern(u"A");
     store.modelCircles = {circle};
     TTextBlk text;
     text.color = 5;
-    text.layer = u"A";
+    text.layer = store.names.intern(u"A");
     text.str = u"kept";
     store.modelTexts = {text};
 

@@ -39,8 +39,8 @@ void addLine(DrawingStore& s, TAcadPoint a, TAcadPoint b, std::u16string layerNa
     TAcadLineBlk l;
     l.st = a;
     l.ed = b;
-    l.layer = std::move(layerName);
-    l.ltype = std::move(ltype);
+    l.layer = s.names.intern(layerName);
+    l.ltype = s.names.intern(ltype);
     l.color = 7;
     l.code210 = kPlusZ;
     s.modelLines.push_back(l);
@@ -65,8 +65,8 @@ DrawingStore planDrawing() {
         TCircleBlk c;
         c.center = pt(40 + 60 * i, 90);
         c.hankei = 8 + 4 * i;
-        c.layer = u"0";
-        c.ltype = u"BYLAYER";
+        c.layer = s.names.intern(u"0");
+        c.ltype = s.names.intern(u"BYLAYER");
         c.code210 = kPlusZ;
         s.modelCircles.push_back(c);
     }
@@ -77,8 +77,8 @@ DrawingStore planDrawing() {
         r.hankei = a[2];
         r.st = a[3];
         r.ed = a[3] + 210;
-        r.layer = u"0";
-        r.ltype = u"BYLAYER";
+        r.layer = s.names.intern(u"0");
+        r.ltype = s.names.intern(u"BYLAYER");
         r.code210 = kPlusZ;
         s.modelArcs.push_back(r);
     }

@@ -37,7 +37,7 @@ TEST(DrawingStore, NewRowsStartZeroed) {
     TInsertBlk insert;
     EXPECT_EQ(insert.scale, makeAcadPoint(0, 0, 0));
     TAcadLineBlk line;
-    EXPECT_TRUE(line.ltype.empty());
+    EXPECT_EQ(line.ltype, kEmptyName);
     EXPECT_EQ(line.code210, makeAcadPoint(0, 0, 0));
     EXPECT_EQ(line.PenStyle, psSolid);
 }

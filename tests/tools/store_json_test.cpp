@@ -11,7 +11,7 @@ namespace {
 
 // One row in every table, with nested arrays.
 void fillEveryTable(DrawingStore& store) {
-    store.blocks.emplace_back().InsertAry.emplace_back().name = u"INNER";
+    store.blocks.emplace_back().InsertAry.emplace_back().name = store.names.intern(u"INNER");
     store.blockLines.emplace_back();
     store.blockCircles.emplace_back();
     store.blockArcs.emplace_back();
@@ -73,7 +73,7 @@ TEST(StoreJson, EveryTableByNameWithRecordFieldNames) {
 TEST(StoreJson, ValuesOutsideTheDoubleRangeAndBadTextStayValidJson) {
     DrawingStore store;
     store.modelLines.emplace_back().st.x = 1e400L;
-    store.modelLines[0].layer = std::u16string(1, char16_t(0xD800));  // lone surrogate
+    store.modelLines[0].layer = store.names.intern(std::u16string(1, char16_t(0xD800)));  // lone surrogate
     std::string text = formatStoreJson(storeToJson(store));
     StoreJson back = StoreJson::parse(text);
     EXPECT_TRUE(back["modelLines"][0]["st"][0].is_null());
@@ -87,8 +87,8 @@ TEST(StoreJson, StreamedTextIsTheDocumentsText) {
     DrawingStore store;
     fillEveryTable(store);
     TAcadLineBlk& line = store.modelLines[0];
-    line.layer = u"a\"b\\c\t\u0001\u007F\u90E8";
-    line.ltype = std::u16string(1, char16_t(0xDC00));
+    line.layer = store.names.intern(u"a\"b\\c\t\u0001\u007F\u90E8");
+    line.ltype = store.names.intern(std::u16string(1, char16_t(0xDC00)));
     line.ed = makeAcadPoint(-0.0L, std::numeric_limits<long double>::quiet_NaN(), -1e-320L);
     line.PenColor = 0xFFFFFFFFu;
     line.color = -32768;
@@ -102,7 +102,7 @@ TEST(StoreJson, StreamedTextIsTheDocumentsText) {
         TAcadLineBlk& chord = store.blockLines.emplace_back();
         chord.st = store.blockLines.size() > 1 ? store.blockLines[store.blockLines.size() - 2].ed : TAcadPoint{};
         chord.ed = makeAcadPoint(values[i % 8] * (i % 7), values[(i * 3) % 8], i * 0.37L);
-        chord.layer = i % 2 ? std::u16string(1500, u'x') : u"L" + std::u16string(i % 5, u'-');
+        chord.layer = store.names.intern(i % 2 ? std::u16string(1500, u'x') : u"L" + std::u16string(i % 5, u'-'));
     }
     const StoreJson trailer = {{"counts", {{"result", true}, {"lines", 2}}}, {"status", "OK"}};
 
