@@ -2,10 +2,10 @@
 
 #include <exception>
 #include <optional>
+#include <type_traits>
 #include <vector>
 
 #include "dxf/entity_groups.h"
-#include "dxf/line_pairs.h"
 #include "dxf/text_escapes.h"
 #include "platform/files.h"
 #include "platform/locale_numbers.h"
@@ -54,36 +54,52 @@ public:
     DxfReader(DrawingStore& store, DxfProgress* progress, std::size_t fileSize)
         : store_(store), progress_(progress), progressStep_(static_cast<long long>(fileSize) * 65 / 1024 / 50 + 1) {}
 
-    // One line of the file; every second line completes a pair.
-    void line(std::u16string_view text) {
-        if (lines_.take(text)) guardedPair(lines_.value());
+    // One line of the file, decoded or, from a block of pure ASCII, as its
+    // bytes; every second line completes a pair.
+    template <class CharT>
+    void line(std::basic_string_view<CharT> text) {
+        text = trimmedBlanks(text);
+        if (!haveCode_) {
+            code_.assign(text.begin(), text.end());
+            haveCode_ = true;
+            return;
+        }
+        haveCode_ = false;
+        if constexpr (std::is_same_v<CharT, char>) guardedPair(GroupValue(text, scratch_, &store_.names));
+        else guardedPair(GroupValue(text, &store_.names));
     }
 
     // A code line without its value line at the end pairs with an empty one.
     void finish() {
-        if (lines_.finish()) guardedPair(lines_.value());
+        if (!haveCode_) return;
+        haveCode_ = false;
+        guardedPair(GroupValue(std::u16string_view(), &store_.names));
     }
 
     const std::u16string& version() const { return version_; }
     long long pairCount() const { return pairCount_; }
-    const std::u16string& codeLine() const { return lines_.code(); }
+    const std::u16string& codeLine() const { return code_; }
     const std::u16string& valueLine() const { return valueLine_; }
 
 private:
-    void guardedPair(std::u16string_view value) {
+    void guardedPair(const GroupValue& v) {
         try {
-            pair(value);
+            pair(v);
         } catch (const std::exception&) {
-            valueLine_.assign(value);
+            valueLine_.assign(v.text());
             throw PairFailure{};
         }
     }
 
-    void pair(std::u16string_view value) {
+    // Codes whose value the pair loop reads as text itself; the others go
+    // to the group tables only.
+    static bool textCode(int n) { return n == 0 || n == 1 || n == 2 || n == 3 || n == 9; }
+
+    void pair(const GroupValue& v) {
         ++pairCount_;
         if (progress_ && pairCount_ % progressStep_ == 0) progress_->setPosition(progress_->position() + 1);
-        const int n = codeNumber(lines_.code());
-        const GroupValue v{value, &store_.names};
+        const int n = codeNumber(code_);
+        const std::u16string_view value = textCode(n) ? v.text() : std::u16string_view();
         header(n, value);
         layerTable(n, v);
         viewTable(n, v);
@@ -125,8 +141,8 @@ private:
             if (n == 0) inLayerRow_ = false;
             else if (layerRowGroups().apply(n, store_.layers[layerRow_], v)) ++layerEdits_;
         }
-        if (n == 0 && v.text == u"ENDTAB") inLayerTable_ = inLayerRow_ = tableNamePending_ = false;
-        if (n == 0 && v.text == u"LAYER") {
+        if (n == 0 && v.text() == u"ENDTAB") inLayerTable_ = inLayerRow_ = tableNamePending_ = false;
+        if (n == 0 && v.text() == u"LAYER") {
             layerRow_ = store_.layers.size();
             store_.layers.push_back(newLayerRow());
             inLayerRow_ = true;
@@ -136,7 +152,7 @@ private:
 
     void viewTable(int n, const GroupValue& v) {
         if (!inViewTable_) return;
-        if (n == 0 && v.text == u"VIEW") {
+        if (n == 0 && v.text() == u"VIEW") {
             store_.views.emplace_back();
             inViewRow_ = true;
         } else if (inViewRow_) {
@@ -169,11 +185,11 @@ private:
 
     void entities(int n, const GroupValue& v) {
         if (current_.kind != Kind::None) {
-            if (n == 0) complete(v.text);
+            if (n == 0) complete(v.text());
             else take(n, v);
         }
         if (vertexMode_) polylineVertex(n, v);
-        if (n == 0) start(v.text);
+        if (n == 0) start(v.text());
     }
 
     // ---- Entity start ----
@@ -302,7 +318,7 @@ private:
             if (n == 20) vertex.code10.y = v.toExtended();
             else if (n == 30) vertex.code10.z = v.toExtended();
             else vertex.code42 = v.toDouble();
-        } else if (n == 0 && v.text == u"SEQEND") {
+        } else if (n == 0 && v.text() == u"SEQEND") {
             vertexMode_ = false;
         }
     }
@@ -399,7 +415,9 @@ private:
     DxfProgress* progress_;
     long long progressStep_;
     long long pairCount_ = 0;
-    DxfLinePairs lines_;
+    bool haveCode_ = false;
+    std::u16string code_;       // the code line of the pair being read
+    std::u16string scratch_;    // an ASCII value line, widened
     std::u16string valueLine_;  // of a pair that failed
 
     bool inHeader_ = false, sawAcadVer_ = false, sawCodePage_ = false;
@@ -484,6 +502,7 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
         try {
             failure = forEachFileText(
                 file, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
+                [&](std::string_view ascii) { forEachLineIn(ascii, [&](std::string_view line) { reader.line(line); }); },
                 [&](std::u16string_view text) { forEachLineIn(text, [&](std::u16string_view line) { reader.line(line); }); },
                 ByteOrderMarks::SkipUtf8);
             if (failure == FileReadFailure::None) reader.finish();

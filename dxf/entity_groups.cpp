@@ -11,7 +11,7 @@ template <class Row>
 struct Field {
     template <std::u16string Row::*F>
     static void text(Row& r, const GroupValue& v) {
-        (r.*F).assign(v.text);
+        (r.*F).assign(v.text());
     }
     template <std::u16string Row::*F>
     static void upper(Row& r, const GroupValue& v) {
@@ -27,7 +27,7 @@ struct Field {
     }
     template <std::u16string Row::*F>
     static void append(Row& r, const GroupValue& v) {
-        (r.*F).append(v.text);
+        (r.*F).append(v.text());
     }
     template <SmallInt Row::*F>
     static void integer(Row& r, const GroupValue& v) {

@@ -52,6 +52,7 @@ std::vector<std::u16string> splitDelimited(std::u16string_view text, char16_t de
 // Without leading and trailing characters up to the blank (U+0020), as the
 // platform's trim does.
 std::u16string_view trimmedBlanks(std::u16string_view text);
+std::string_view trimmedBlanks(std::string_view text);
 
 // Every occurrence of `from` (not empty) replaced by `to`, left to right;
 // replaced text is not searched again.

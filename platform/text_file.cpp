@@ -230,10 +230,14 @@ FileReadFailure forEachFileText(const std::filesystem::path& file, TextEncoding 
     return forEachFileText(readable, encoding, wholeLines, marks);
 }
 
-FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
-                                const std::function<void(std::u16string_view)>& wholeLines, ByteOrderMarks marks) {
-    BlockLines blocks(
-        [&](std::string_view bytes) { forEachTextBlock(bytes, encoding, ByteOrderMarks::Ignore, wholeLines); });
+namespace {
+
+// The frame of the file walks: blocks of whole lines go to `wholeLines`, a
+// UTF-16 file whole to `utf16Text`, once its first bytes settled `encoding`.
+FileReadFailure forEachFileBlock(ReadableFile& file, TextEncoding& encoding, ByteOrderMarks marks,
+                                 const std::function<void(std::string_view)>& wholeLines,
+                                 const std::function<void(std::string_view)>& utf16Text) {
+    BlockLines blocks(wholeLines);
     // The first bytes settle the encoding (a byte order mark); UTF-16 text,
     // whose line ends are two bytes wide, is read whole.
     std::string head;
@@ -262,9 +266,28 @@ FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
         settle();
         if (!wholeText()) blocks.add(head);
     }
-    if (wholeText()) forEachTextBlock(head, encoding, ByteOrderMarks::Ignore, wholeLines);
+    if (wholeText()) utf16Text(head);
     blocks.finish();
     return FileReadFailure::None;
+}
+
+}  // namespace
+
+FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::u16string_view)>& wholeLines, ByteOrderMarks marks) {
+    auto decode = [&](std::string_view bytes) { forEachTextBlock(bytes, encoding, ByteOrderMarks::Ignore, wholeLines); };
+    return forEachFileBlock(file, encoding, marks, decode, decode);
+}
+
+FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::string_view)>& asciiLines,
+                                const std::function<void(std::u16string_view)>& decodedLines, ByteOrderMarks marks) {
+    auto split = [&](std::string_view bytes) {
+        forEachLineBlock(
+            bytes, encoding, ByteOrderMarks::Ignore, [&](std::string_view part, std::u16string&) { asciiLines(part); },
+            decodedLines);
+    };
+    return forEachFileBlock(file, encoding, marks, split, split);
 }
 
 std::u16string decodeTextFile(std::string_view bytes, TextEncoding encoding, ByteOrderMarks marks) {

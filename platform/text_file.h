@@ -24,18 +24,27 @@ enum class ByteOrderMarks { Detect, Ignore, SkipUtf8 };
 // line, so "a\n" is one line and "" none. NUL characters are kept.
 std::vector<std::u16string> splitLines(std::u16string_view text);
 
-// Calls fn(line) for each line of `text`, as splitLines finds them.
-template <class Fn>
-void forEachLineIn(std::u16string_view text, Fn&& fn) {
+template <class CharT, class Fn>
+void forEachLineOfText(std::basic_string_view<CharT> text, Fn&& fn) {
     std::size_t start = 0;
     while (start < text.size()) {
         std::size_t end = start;
-        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+        while (end < text.size() && text[end] != CharT('\r') && text[end] != CharT('\n')) ++end;
         if (end == text.size()) break;
         fn(text.substr(start, end - start));
-        start = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+        start = end + ((text[end] == CharT('\r') && end + 1 < text.size() && text[end + 1] == CharT('\n')) ? 2 : 1);
     }
     if (start < text.size()) fn(text.substr(start));
+}
+
+// Calls fn(line) for each line of `text`, as splitLines finds them.
+template <class Fn>
+void forEachLineIn(std::u16string_view text, Fn&& fn) {
+    forEachLineOfText(text, fn);
+}
+template <class Fn>
+void forEachLineIn(std::string_view text, Fn&& fn) {
+    forEachLineOfText(text, fn);
 }
 
 // Decodes file contents: a byte order mark (when detected) picks the
@@ -71,6 +80,14 @@ FileReadFailure forEachFileLine(const std::filesystem::path& file, TextEncoding 
 // time (split them with forEachLineIn), which saves a call per line.
 FileReadFailure forEachFileText(const std::filesystem::path& file, TextEncoding encoding,
                                 const std::function<void(std::u16string_view)>& wholeLines,
+                                ByteOrderMarks marks = ByteOrderMarks::Detect);
+
+// As forEachFileText, but a block of whole lines that is pure ASCII (the
+// same code units in every encoding read here) is handed over undecoded as
+// bytes (split them with forEachLineIn), which saves decoding numbers.
+FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
+                                const std::function<void(std::string_view)>& asciiLines,
+                                const std::function<void(std::u16string_view)>& decodedLines,
                                 ByteOrderMarks marks = ByteOrderMarks::Detect);
 
 // The same over a file already open, read from its start.
