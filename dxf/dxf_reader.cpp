@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "dxf/entity_groups.h"
+#include "dxf/row_counts.h"
 #include "dxf/text_escapes.h"
 #include "platform/files.h"
 #include "platform/locale_numbers.h"
@@ -497,6 +498,7 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
             progressBar->setPosition(0);
             progressBar->setMaximum(kProgressMaximum);
         }
+        reserveDxfRows(store, countDxfRows(file));
         DxfReader reader(store, progressBar, static_cast<std::size_t>(file.size()));
         FileReadFailure failure = FileReadFailure::None;
         try {

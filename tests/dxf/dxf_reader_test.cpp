@@ -443,6 +443,36 @@ TEST_F(DxfReaderTest, LayerColoursFollowTheTableAsItIsRead) {
     EXPECT_EQ(store.layers[2].color, 6);
 }
 
+// Every table is sized once, for exactly the rows the file gives it: none
+// moves while it fills and none keeps slack. The lines and arcs have room
+// for the polylines' segments and bulges too.
+TEST_F(DxfReaderTest, TablesAreSizedOnceForTheirRows) {
+    std::string body = "0 SECTION\n2 BLOCKS\n0 BLOCK\n2 B\n0 LINE\n0 ARC\n0 CIRCLE\n0 TEXT\n1 t\n0 SOLID\n0 ELLIPSE\n"
+                       "0 LWPOLYLINE\n10 0\n20 0\n42 0.5\n10 1\n20 1\n42 0.0\n0 ENDBLK\n0 ENDSEC\n0 SECTION\n2 ENTITIES\n";
+    for (int i = 0; i < 3; ++i)
+        body += "0 LINE\n0 CIRCLE\n0 ARC\n0 LWPOLYLINE\n10 0\n10 1\n10 2\n0 POLYLINE\n0 VERTEX\n10 5\n0 VERTEX\n10 6\n"
+                "0 SEQEND\n0 TEXT\n1 a\n0 MTEXT\n1 b\n0 INSERT\n2 B\n0 ELLIPSE\n11 1\n0 SOLID\n0 3DFACE\n0 LEADER\n"
+                "0 SPLINE\n0 DIMENSION\n";
+    read(dxfText(body + "0 ENDSEC\n0 EOF"));
+    ASSERT_EQ(status, u"");
+    auto exact = [](const char* name, const auto& table, std::size_t rows, std::size_t room = 0) {
+        EXPECT_EQ(table.size(), rows) << name;
+        EXPECT_EQ(table.capacity(), rows + room) << name;
+    };
+    const DrawingStore& s = store;
+    exact("blocks", s.blocks, 1), exact("blockLines", s.blockLines, 1, 2), exact("blockArcs", s.blockArcs, 1, 1);
+    exact("blockCircles", s.blockCircles, 1), exact("blockTexts", s.blockTexts, 1);
+    exact("blockSolids", s.blockSolids, 1), exact("blockEllipses", s.blockEllipses, 1);
+    exact("blockLwps", s.blockLwps, 1), exact("blockLwpVertices", s.blockLwpVertices, 2);
+    exact("modelLines", s.modelLines, 3, 15), exact("modelCircles", s.modelCircles, 3);
+    exact("modelArcs", s.modelArcs, 3);
+    exact("modelLwps", s.modelLwps, 6), exact("modelLwpVertices", s.modelLwpVertices, 15);
+    exact("modelTexts", s.modelTexts, 6), exact("modelInserts", s.modelInserts, 3);
+    exact("modelEllipses", s.modelEllipses, 3), exact("modelSolids", s.modelSolids, 3);
+    exact("faces", s.faces, 3), exact("leaders", s.leaders, 3), exact("splines", s.splines, 3);
+    exact("dimensions", s.dimensions, 3);
+}
+
 // Texts in the two encodings, with \U+ escapes decoded at the end.
 TEST_F(DxfReaderTest, EncodingsAndEscapes) {
     const std::string utf8 = "\xE9\x83\xA8\xE5\x93\x81";  // 部品

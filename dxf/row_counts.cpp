@@ -1,0 +1,138 @@
+#include "dxf/row_counts.h"
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+
+#include "platform/text_fields.h"
+#include "platform/text_file.h"
+#include "geometry/curve_conversion.h"
+#include "store/table_growth.h"
+
+namespace velmora {
+namespace {
+
+constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
+
+class RowCounter {
+public:
+    explicit RowCounter(DxfRowCounts& counts) : c_(counts) {}
+
+    void line(std::string_view text) {
+        text = trimmedBlanks(text);
+        if (!haveCode_) {
+            code_.assign(text.size() <= 3 ? text : std::string_view("?"));
+            haveCode_ = true;
+            return;
+        }
+        haveCode_ = false;
+        pair(text);
+    }
+
+private:
+    void pair(std::string_view value) {
+        if (code_ == "0") return entityStart(value);
+        if (code_ == "2" && value == "BLOCKS") inBlocks_ = true;
+        if (code_ == "2" && value == "ENTITIES") inEntities_ = true;
+        if (code_ == "10" && inLightweight_) ++c_.vertices[space_];
+        if (code_ == "42" && inPolyline_ && nonZero(value)) ++c_.bulges[space_];
+    }
+
+    // Decimal text of a value other than zero.
+    static bool nonZero(std::string_view value) {
+        return value.find_first_of("123456789") != std::string_view::npos;
+    }
+
+    void entityStart(std::string_view v) {
+        inLightweight_ = false;
+        if (v != "VERTEX") inPolyline_ = false;
+        if (v == "ENDSEC") inBlocks_ = inEntities_ = false;
+        if (!inBlocks_ && !inEntities_) return;
+        space_ = inBlocks_ ? 1 : 0;
+        const bool model = space_ == 0;
+        if (v == "LINE") ++c_.lines[space_];
+        else if (v == "CIRCLE") ++c_.circles[space_];
+        else if (v == "ARC") ++c_.arcs[space_];
+        else if (v == "LWPOLYLINE") ++c_.lwps[space_], inLightweight_ = inPolyline_ = true;
+        else if (v == "POLYLINE") ++c_.lwps[space_], inPolyline_ = true;
+        else if (v == "VERTEX") ++c_.vertices[space_];
+        else if (v == "TEXT" || v == "ATTRIB" || v == "MTEXT") ++c_.texts[space_];
+        else if (v == "SOLID") ++c_.solids[space_];
+        else if (v == "ELLIPSE") ++c_.ellipses[space_];
+        else if (v == "BLOCK") ++c_.blocks;
+        else if (model && v == "INSERT") ++c_.inserts;
+        else if (model && v == "3DFACE") ++c_.faces;
+        else if (model && v == "LEADER") ++c_.leaders;
+        else if (model && v == "SPLINE") ++c_.splines;
+        else if (model && v == "DIMENSION") ++c_.dimensions;
+    }
+
+    DxfRowCounts& c_;
+    bool haveCode_ = false;
+    std::string code_;  // copied: its value line may lie in the next block
+    bool inBlocks_ = false, inEntities_ = false, inLightweight_ = false, inPolyline_ = false;
+    int space_ = 0;
+};
+
+template <class Row>
+void reserve(std::vector<Row>& table, std::size_t rows) {
+    reserveMoreRows(table, std::min(rows, kMaxPlannedRows));
+}
+
+}  // namespace
+
+DxfRowCounts countDxfRows(ReadableFile& file) {
+    DxfRowCounts counts;
+    RowCounter counter(counts);
+    std::string carried;  // a line that runs into the next block
+    const FileReadFailure failure = file.readBlocks(kBlockBytes, [&](std::string_view block) {
+        if (!carried.empty()) {
+            const std::size_t end = block.find('\n');
+            if (end == std::string_view::npos) {
+                if (carried.size() < kBlockBytes) carried.append(block.substr(0, kBlockBytes));
+                return true;
+            }
+            carried.append(block.substr(0, end));
+            counter.line(carried);
+            carried.clear();
+            block.remove_prefix(end + 1);
+        }
+        const std::size_t last = block.rfind('\n');
+        const std::string_view whole = last == std::string_view::npos ? std::string_view() : block.substr(0, last + 1);
+        forEachLineIn(whole, [&](std::string_view line) { counter.line(line); });
+        carried.assign(block.substr(whole.size()));
+        return true;
+    });
+    if (failure != FileReadFailure::None) return DxfRowCounts{};
+    if (!carried.empty()) counter.line(carried);
+    return counts;
+}
+
+void reserveDxfRows(DrawingStore& s, const DxfRowCounts& c) {
+    // The polylines' segments join the lines and their bulges the arcs when
+    // the polylines are decomposed: at most a segment a vertex.
+    reserve(s.blocks, c.blocks);
+    reserve(s.modelLines, c.lines[0] + c.vertices[0]);
+    reserve(s.blockLines, c.lines[1] + c.vertices[1]);
+    reserve(s.modelCircles, c.circles[0]);
+    reserve(s.blockCircles, c.circles[1]);
+    reserve(s.modelArcs, c.arcs[0] + c.bulges[0]);
+    reserve(s.blockArcs, c.arcs[1] + c.bulges[1]);
+    reserve(s.modelLwps, c.lwps[0]);
+    reserve(s.blockLwps, c.lwps[1]);
+    reserve(s.modelLwpVertices, c.vertices[0]);
+    reserve(s.blockLwpVertices, c.vertices[1]);
+    reserve(s.modelTexts, c.texts[0]);
+    reserve(s.blockTexts, c.texts[1]);
+    reserve(s.modelSolids, c.solids[0]);
+    reserve(s.blockSolids, c.solids[1]);
+    reserve(s.modelEllipses, c.ellipses[0]);
+    reserve(s.blockEllipses, c.ellipses[1]);
+    reserve(s.modelInserts, c.inserts);
+    reserve(s.faces, c.faces);
+    reserve(s.leaders, c.leaders);
+    reserve(s.splines, c.splines);
+    reserve(s.dimensions, c.dimensions);
+}
+
+}  // namespace velmora
