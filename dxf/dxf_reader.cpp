@@ -1,5 +1,6 @@
 #include "dxf/dxf_reader.h"
 
+#include <algorithm>
 #include <exception>
 #include <optional>
 #include <type_traits>
@@ -48,6 +49,33 @@ int codeNumber(std::u16string_view code) {
     return tryStrToInt(code).value_or(kNotACode);
 }
 
+// The code line of the pair being read: its number, and its text for a
+// report, kept in place when short (as code lines are).
+class CodeLine {
+public:
+    template <class CharT>
+    void assign(std::basic_string_view<CharT> text) {
+        if (text.size() <= kInPlace) {
+            std::copy(text.begin(), text.end(), inPlace_);
+            size_ = text.size();
+        } else {
+            long_.assign(text.begin(), text.end());
+            size_ = kLong;
+        }
+        number_ = codeNumber(view());
+    }
+    int number() const { return number_; }
+    std::u16string_view view() const { return size_ == kLong ? std::u16string_view(long_) : std::u16string_view(inPlace_, size_); }
+
+private:
+    static constexpr std::size_t kInPlace = 15;
+    static constexpr std::size_t kLong = kInPlace + 1;
+    char16_t inPlace_[kInPlace] = {};
+    std::size_t size_ = 0;
+    std::u16string long_;
+    int number_ = kNotACode;
+};
+
 std::u16string number(long long n) { return utf8ToUtf16(std::to_string(n)); }
 
 class DxfReader {
@@ -61,7 +89,7 @@ public:
     void line(std::basic_string_view<CharT> text) {
         text = trimmedBlanks(text);
         if (!haveCode_) {
-            code_.assign(text.begin(), text.end());
+            code_.assign(text);
             haveCode_ = true;
             return;
         }
@@ -79,7 +107,7 @@ public:
 
     const std::u16string& version() const { return version_; }
     long long pairCount() const { return pairCount_; }
-    const std::u16string& codeLine() const { return code_; }
+    std::u16string_view codeLine() const { return code_.view(); }
     const std::u16string& valueLine() const { return valueLine_; }
 
 private:
@@ -99,7 +127,7 @@ private:
     void pair(const GroupValue& v) {
         ++pairCount_;
         if (progress_ && pairCount_ % progressStep_ == 0) progress_->setPosition(progress_->position() + 1);
-        const int n = codeNumber(code_);
+        const int n = code_.number();
         const std::u16string_view value = textCode(n) ? v.text() : std::u16string_view();
         header(n, value);
         layerTable(n, v);
@@ -417,7 +445,7 @@ private:
     long long progressStep_;
     long long pairCount_ = 0;
     bool haveCode_ = false;
-    std::u16string code_;       // the code line of the pair being read
+    CodeLine code_;             // of the pair being read
     std::u16string scratch_;    // an ASCII value line, widened
     std::u16string valueLine_;  // of a pair that failed
 

@@ -19,23 +19,43 @@ public:
     explicit RowCounter(DxfRowCounts& counts) : c_(counts) {}
 
     void line(std::string_view text) {
-        text = trimmedBlanks(text);
         if (!haveCode_) {
-            code_.assign(text.size() <= 3 ? text : std::string_view("?"));
+            code_ = codeOf(trimmedBlanks(text));
             haveCode_ = true;
             return;
         }
         haveCode_ = false;
-        pair(text);
+        // Only these values are looked at; the others need no trimming.
+        if (code_ == 0 || code_ == 2 || code_ == 10 || code_ == 42) pair(trimmedBlanks(text));
     }
 
 private:
+    // The group code of a code line of at most three digits, else -1.
+    static int codeOf(std::string_view text) {
+        if (text.empty() || text.size() > 3) return -1;
+        int code = 0;
+        for (char c : text) {
+            if (c < '0' || c > '9') return -1;
+            code = code * 10 + (c - '0');
+        }
+        return code;
+    }
+
     void pair(std::string_view value) {
-        if (code_ == "0") return entityStart(value);
-        if (code_ == "2" && value == "BLOCKS") inBlocks_ = true;
-        if (code_ == "2" && value == "ENTITIES") inEntities_ = true;
-        if (code_ == "10" && inLightweight_) ++c_.vertices[space_];
-        if (code_ == "42" && inPolyline_ && nonZero(value)) ++c_.bulges[space_];
+        switch (code_) {
+            case 0: return entityStart(value);
+            case 2:
+                if (value == "BLOCKS") inBlocks_ = true;
+                if (value == "ENTITIES") inEntities_ = true;
+                return;
+            case 10:
+                if (inLightweight_) ++c_.vertices[space_];
+                return;
+            case 42:
+                if (inPolyline_ && nonZero(value)) ++c_.bulges[space_];
+                return;
+            default: return;
+        }
     }
 
     // Decimal text of a value other than zero.
@@ -69,7 +89,7 @@ private:
 
     DxfRowCounts& c_;
     bool haveCode_ = false;
-    std::string code_;  // copied: its value line may lie in the next block
+    int code_ = -1;
     bool inBlocks_ = false, inEntities_ = false, inLightweight_ = false, inPolyline_ = false;
     int space_ = 0;
 };

@@ -15,12 +15,6 @@ std::u16string_view trimmedBlanks(std::u16string_view text) {
     return text;
 }
 
-std::string_view trimmedBlanks(std::string_view text) {
-    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
-    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
-    return text;
-}
-
 void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_view to) {
     std::size_t pos = text.find(from);
     if (from.empty() || pos == std::u16string::npos) return;

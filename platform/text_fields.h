@@ -52,7 +52,12 @@ std::vector<std::u16string> splitDelimited(std::u16string_view text, char16_t de
 // Without leading and trailing characters up to the blank (U+0020), as the
 // platform's trim does.
 std::u16string_view trimmedBlanks(std::u16string_view text);
-std::string_view trimmedBlanks(std::string_view text);
+// The same on ASCII bytes; inline, as readers call it for every line.
+inline std::string_view trimmedBlanks(std::string_view text) {
+    while (!text.empty() && static_cast<unsigned char>(text.front()) <= ' ') text.remove_prefix(1);
+    while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.remove_suffix(1);
+    return text;
+}
 
 // Every occurrence of `from` (not empty) replaced by `to`, left to right;
 // replaced text is not searched again.
