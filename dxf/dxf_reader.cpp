@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <exception>
 #include <optional>
+#include <thread>
 #include <type_traits>
 #include <vector>
 
 #include "dxf/entity_groups.h"
+#include "dxf/group_pairs.h"
 #include "dxf/row_counts.h"
 #include "dxf/text_escapes.h"
 #include "platform/files.h"
@@ -18,7 +20,6 @@
 namespace velmora {
 namespace {
 
-constexpr int kNotACode = -999;
 constexpr SmallInt kByLayer = 256;
 constexpr int kProgressMaximum = 50;
 
@@ -35,47 +36,6 @@ struct EntityRef {
 // A pair the loop could not process ends the read with a line report.
 struct PairFailure {};
 
-int codeNumber(std::u16string_view code) {
-    if (!code.empty() && code.size() <= 9) {
-        int value = 0;
-        bool digits = true;
-        for (char16_t c : code) {
-            digits = digits && c >= u'0' && c <= u'9';
-            if (!digits) break;
-            value = value * 10 + (c - u'0');
-        }
-        if (digits) return value;
-    }
-    return tryStrToInt(code).value_or(kNotACode);
-}
-
-// The code line of the pair being read: its number, and its text for a
-// report, kept in place when short (as code lines are).
-class CodeLine {
-public:
-    template <class CharT>
-    void assign(std::basic_string_view<CharT> text) {
-        if (text.size() <= kInPlace) {
-            std::copy(text.begin(), text.end(), inPlace_);
-            size_ = text.size();
-        } else {
-            long_.assign(text.begin(), text.end());
-            size_ = kLong;
-        }
-        number_ = codeNumber(view());
-    }
-    int number() const { return number_; }
-    std::u16string_view view() const { return size_ == kLong ? std::u16string_view(long_) : std::u16string_view(inPlace_, size_); }
-
-private:
-    static constexpr std::size_t kInPlace = 15;
-    static constexpr std::size_t kLong = kInPlace + 1;
-    char16_t inPlace_[kInPlace] = {};
-    std::size_t size_ = 0;
-    std::u16string long_;
-    int number_ = kNotACode;
-};
-
 std::u16string number(long long n) { return utf8ToUtf16(std::to_string(n)); }
 
 class DxfReader {
@@ -83,51 +43,33 @@ public:
     DxfReader(DrawingStore& store, DxfProgress* progress, std::size_t fileSize)
         : store_(store), progress_(progress), progressStep_(static_cast<long long>(fileSize) * 65 / 1024 / 50 + 1) {}
 
-    // One line of the file, decoded or, from a block of pure ASCII, as its
-    // bytes; every second line completes a pair.
-    template <class CharT>
-    void line(std::basic_string_view<CharT> text) {
-        text = trimmedBlanks(text);
-        if (!haveCode_) {
-            code_.assign(text);
-            haveCode_ = true;
-            return;
+    // The pairs of a block of the file, in file order.
+    void pairs(const PairBatch& batch) {
+        for (const GroupPair& p : batch.pairs) {
+            const GroupValue v = batch.value(p, scratch_, &store_.names);
+            try {
+                pair(p.code, v);
+            } catch (const std::exception&) {
+                codeLine_ = batch.codeText(p);
+                valueLine_.assign(v.text());
+                throw PairFailure{};
+            }
         }
-        haveCode_ = false;
-        if constexpr (std::is_same_v<CharT, char>) guardedPair(GroupValue(text, scratch_, &store_.names));
-        else guardedPair(GroupValue(text, &store_.names));
-    }
-
-    // A code line without its value line at the end pairs with an empty one.
-    void finish() {
-        if (!haveCode_) return;
-        haveCode_ = false;
-        guardedPair(GroupValue(std::u16string_view(), &store_.names));
     }
 
     const std::u16string& version() const { return version_; }
     long long pairCount() const { return pairCount_; }
-    std::u16string_view codeLine() const { return code_.view(); }
+    const std::u16string& codeLine() const { return codeLine_; }
     const std::u16string& valueLine() const { return valueLine_; }
 
 private:
-    void guardedPair(const GroupValue& v) {
-        try {
-            pair(v);
-        } catch (const std::exception&) {
-            valueLine_.assign(v.text());
-            throw PairFailure{};
-        }
-    }
-
     // Codes whose value the pair loop reads as text itself; the others go
     // to the group tables only.
     static bool textCode(int n) { return n == 0 || n == 1 || n == 2 || n == 3 || n == 9; }
 
-    void pair(const GroupValue& v) {
+    void pair(int n, const GroupValue& v) {
         ++pairCount_;
         if (progress_ && pairCount_ % progressStep_ == 0) progress_->setPosition(progress_->position() + 1);
-        const int n = code_.number();
         const std::u16string_view value = textCode(n) ? v.text() : std::u16string_view();
         header(n, value);
         layerTable(n, v);
@@ -444,10 +386,9 @@ private:
     DxfProgress* progress_;
     long long progressStep_;
     long long pairCount_ = 0;
-    bool haveCode_ = false;
-    CodeLine code_;             // of the pair being read
     std::u16string scratch_;    // an ASCII value line, widened
-    std::u16string valueLine_;  // of a pair that failed
+    std::u16string codeLine_;   // of a pair that failed
+    std::u16string valueLine_;
 
     bool inHeader_ = false, sawAcadVer_ = false, sawCodePage_ = false;
     std::u16string version_;
@@ -496,6 +437,14 @@ std::u16string lineReport(const std::filesystem::path& file, const DxfReader& re
            number(codeLine + 1) + u" 行=" + value;
 }
 
+// A large file is split into pairs on a second core while this thread
+// fills the store; a small one (a library of parts, read a worker a core)
+// gains nothing from a thread.
+bool readsAhead(const ReadableFile& file) {
+    constexpr std::uint64_t kReadAheadBytes = std::uint64_t{2} << 20;
+    return file.size() >= kReadAheadBytes && std::thread::hardware_concurrency() > 1;
+}
+
 void startRead(DrawingStore& store, std::u16string& status) {
     status.clear();
     store.dwgCodePage.clear();
@@ -530,12 +479,8 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
         DxfReader reader(store, progressBar, static_cast<std::size_t>(file.size()));
         FileReadFailure failure = FileReadFailure::None;
         try {
-            failure = forEachFileText(
-                file, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
-                [&](std::string_view ascii) { forEachLineIn(ascii, [&](std::string_view line) { reader.line(line); }); },
-                [&](std::u16string_view text) { forEachLineIn(text, [&](std::u16string_view line) { reader.line(line); }); },
-                ByteOrderMarks::SkipUtf8);
-            if (failure == FileReadFailure::None) reader.finish();
+            failure = forEachPairBatch(file, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
+                                       readsAhead(file), [&](const PairBatch& batch) { reader.pairs(batch); });
         } catch (const PairFailure&) {
             status = lineReport(fileName, reader, true);
             if (ownerWindow) ownerWindow->show(lineReport(fileName, reader, false));

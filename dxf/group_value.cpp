@@ -52,6 +52,10 @@ SmallInt GroupValue::toSmallInt() const {
 }
 
 Extended GroupValue::toExtended() const {
+    if (real_.known) {
+        if (!real_.valid) notConvertible(text(), "a number");
+        return real_.value;
+    }
     const std::optional<long double> value = widened_ ? tryStrToFloat(text_) : tryStrToFloat(ascii_);
     if (!value) notConvertible(text(), "a number");
     return *value;

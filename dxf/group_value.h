@@ -11,15 +11,22 @@
 
 namespace velmora {
 
+// A value converted ahead as GroupValue::toExtended converts it.
+struct ConvertedReal {
+    bool known = false;  // converted: then valid says whether it is a number
+    bool valid = false;
+    Extended value = 0;
+};
+
 class GroupValue {
 public:
     // A decoded value line, without leading and trailing blanks and control
     // characters.
-    explicit GroupValue(std::u16string_view text, NameTable* names = nullptr)
-        : text_(text), widened_(true), names_(names) {}
+    explicit GroupValue(std::u16string_view text, NameTable* names = nullptr, ConvertedReal real = {})
+        : text_(text), widened_(true), names_(names), real_(real) {}
     // An ASCII value line, the same trimmed; `scratch` holds its text once widened.
-    GroupValue(std::string_view ascii, std::u16string& scratch, NameTable* names = nullptr)
-        : ascii_(ascii), scratch_(&scratch), names_(names) {}
+    GroupValue(std::string_view ascii, std::u16string& scratch, NameTable* names = nullptr, ConvertedReal real = {})
+        : ascii_(ascii), scratch_(&scratch), names_(names), real_(real) {}
 
     std::u16string_view text() const;
 
@@ -43,6 +50,7 @@ private:
     std::string_view ascii_;
     std::u16string* scratch_ = nullptr;
     NameTable* names_ = nullptr;
+    ConvertedReal real_;
 };
 
 }  // namespace velmora

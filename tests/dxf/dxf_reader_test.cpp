@@ -372,6 +372,12 @@ TEST_F(DxfReaderTest, GroupCodesOfEveryEntityKind) {
 }
 
 // What ends a read early, and what is no failure at all.
+std::string repeated(const std::string& text, int times) {
+    std::string out;
+    for (int i = 0; i < times; ++i) out += text;
+    return out;
+}
+
 TEST_F(DxfReaderTest, FailuresAndFilesWithoutContent) {
     const std::string head = dxfText("0 SECTION\n2 ENTITIES\n0 LINE\n10 1\n20 1\n30 0");
     struct Case {
@@ -389,6 +395,8 @@ TEST_F(DxfReaderTest, FailuresAndFilesWithoutContent) {
         // A long value is quoted by its start; a line longer than any field is cut as read.
         {head + "  10\r\n" + std::string(300, 'z') + "\r\n", u"13:10/14:" + std::u16string(200, u'z') + u"…"},
         {head + "  10\r\n" + std::string(3 << 20, 'z'), u"13:10/14:" + std::u16string(200, u'z') + u"…"},
+        // A large file is split on a second thread: the report is the same.
+        {head + repeated(" 20\r\n1\r\n", 300'000) + dxfText("10 bad"), u"600013:10/600014:bad"},
         {"", u""},
     };
     for (const Case& c : cases) {

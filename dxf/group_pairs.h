@@ -1,0 +1,53 @@
+// The group pairs of a DXF file, a block of whole lines at a time: lines
+// split and trimmed, each code line's number parsed and each value that
+// reads as a number converted. For a large file this runs a block ahead of
+// the caller on a second thread, so the caller's thread only fills the store.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "dxf/group_value.h"
+#include "platform/files.h"
+#include "platform/text_encoding.h"
+
+namespace velmora {
+
+// The number of a code line that is none.
+inline constexpr int kNotACode = -999;
+
+// A code line's number: decimal digits, or any integer the platform reads.
+int codeNumber(std::u16string_view code);
+int codeNumber(std::string_view code);
+
+struct GroupPair {
+    static constexpr std::uint32_t kCarried = UINT32_MAX;  // the code line ended the block before
+    int code = kNotACode;
+    std::uint32_t codeAt = 0, codeSize = 0;    // in the batch's text, unless kCarried
+    std::uint32_t valueAt = 0, valueSize = 0;  // in the batch's text
+    ConvertedReal real;
+};
+
+struct PairBatch {
+    bool ascii = true;
+    std::string bytes;           // the block, when it is pure ASCII
+    std::u16string text;         // the block decoded, otherwise
+    std::u16string carriedCode;  // the text of a kCarried code line
+    std::vector<GroupPair> pairs;
+
+    std::u16string codeText(const GroupPair& p) const;
+    // The value as the group tables take it.
+    GroupValue value(const GroupPair& p, std::u16string& scratch, NameTable* names) const;
+};
+
+// Calls consume(batch) for the pairs of each block of the file, in file
+// order; a code line without its value line at the end pairs with an empty
+// value. With readAhead the blocks are split on a second thread; an
+// exception from consume stops it and propagates.
+FileReadFailure forEachPairBatch(ReadableFile& file, TextEncoding encoding, bool readAhead,
+                                 const std::function<void(const PairBatch&)>& consume);
+
+}  // namespace velmora
