@@ -48,20 +48,6 @@ for file in "$peer" "$own"; do
     read -r s kb < <(timed "$bin/dxflib_count" "$file"); echo "$s" >>"$work/peer"
     read -r s kb < <(timed "$bin/dxf_floor" "$file"); echo "$s" >>"$work/floor"
   done
-
-if [[ ${LINEAR:-} == 1 ]]; then
-  echo "linear: the preview of the peer drawing at half, once and twice $groups groups"
-  for g in $((groups / 2)) "$groups" $((groups * 2)); do
-    f=$work/peer-$g.dxf
-    [[ -s $f ]] || /usr/bin/python3 bench/peer_dxf.py "$g" "$f"
-    : >"$work/preview"
-    for _ in $(seq "$rounds"); do
-      read -r s kb < <(timed "$bin/velmora-tool" preview "$f" "$work/out.bmp"); echo "$s" >>"$work/preview"
-    done
-    awk -v g="$g" -v mb="$(stat -L -c %s "$f")" -v s="$(median <"$work/preview")" \
-      'BEGIN { printf "  %d groups (%.1f MB): %.2f s, %.1f MB/s\n", g, mb / 1e6, s, mb / 1e6 / s }'
-  done
-fi
   preview=$(median <"$work/preview"); readonly_s=$(median <"$work/read")
   peerparse=$(median <"$work/peer"); floor=$(median <"$work/floor")
   peak=$(awk '$1 == "preview" { print $2 }' "$work/peaks" | sort -n | tail -1)
