@@ -1,10 +1,7 @@
 #include "dxf/dxf_reader.h"
 
-#include <algorithm>
 #include <exception>
-#include <optional>
 #include <thread>
-#include <type_traits>
 #include <vector>
 
 #include "dxf/entity_groups.h"
@@ -12,9 +9,6 @@
 #include "dxf/row_counts.h"
 #include "dxf/text_escapes.h"
 #include "platform/files.h"
-#include "platform/locale_numbers.h"
-#include "platform/text_fields.h"
-#include "platform/text_file.h"
 #include "platform/utf.h"
 
 namespace velmora {
