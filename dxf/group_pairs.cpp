@@ -238,7 +238,6 @@ FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
 
 }  // namespace
 
-int codeNumber(std::u16string_view code) { return codeNumberOf(code); }
 int codeNumber(std::string_view code) { return codeNumberOf(code); }
 
 std::u16string PairBatch::codeText(const GroupPair& p) const {

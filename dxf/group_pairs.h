@@ -20,7 +20,6 @@ namespace velmora {
 inline constexpr int kNotACode = -999;
 
 // A code line's number: decimal digits, or any integer the platform reads.
-int codeNumber(std::u16string_view code);
 int codeNumber(std::string_view code);
 
 struct GroupPair {

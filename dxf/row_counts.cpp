@@ -1,18 +1,16 @@
 #include "dxf/row_counts.h"
 
 #include <algorithm>
-#include <string>
 #include <string_view>
 
+#include "dxf/group_pairs.h"
+#include "geometry/curve_conversion.h"
 #include "platform/text_fields.h"
 #include "platform/text_file.h"
-#include "geometry/curve_conversion.h"
 #include "store/table_growth.h"
 
 namespace velmora {
 namespace {
-
-constexpr std::size_t kBlockBytes = std::size_t{1} << 20;
 
 class RowCounter {
 public:
@@ -20,7 +18,7 @@ public:
 
     void line(std::string_view text) {
         if (!haveCode_) {
-            code_ = codeOf(trimmedBlanks(text));
+            code_ = codeNumber(trimmedBlanks(text));
             haveCode_ = true;
             return;
         }
@@ -30,17 +28,6 @@ public:
     }
 
 private:
-    // The group code of a code line of at most three digits, else -1.
-    static int codeOf(std::string_view text) {
-        if (text.empty() || text.size() > 3) return -1;
-        int code = 0;
-        for (char c : text) {
-            if (c < '0' || c > '9') return -1;
-            code = code * 10 + (c - '0');
-        }
-        return code;
-    }
-
     void pair(std::string_view value) {
         switch (code_) {
             case 0: return entityStart(value);
@@ -89,7 +76,7 @@ private:
 
     DxfRowCounts& c_;
     bool haveCode_ = false;
-    int code_ = -1;
+    int code_ = kNotACode;
     bool inBlocks_ = false, inEntities_ = false, inLightweight_ = false, inPolyline_ = false;
     int space_ = 0;
 };
@@ -104,28 +91,9 @@ void reserve(std::vector<Row>& table, std::size_t rows) {
 DxfRowCounts countDxfRows(ReadableFile& file) {
     DxfRowCounts counts;
     RowCounter counter(counts);
-    std::string carried;  // a line that runs into the next block
-    const FileReadFailure failure = file.readBlocks(kBlockBytes, [&](std::string_view block) {
-        if (!carried.empty()) {
-            const std::size_t end = block.find('\n');
-            if (end == std::string_view::npos) {
-                if (carried.size() < kBlockBytes) carried.append(block.substr(0, kBlockBytes));
-                return true;
-            }
-            carried.append(block.substr(0, end));
-            counter.line(carried);
-            carried.clear();
-            block.remove_prefix(end + 1);
-        }
-        const std::size_t last = block.rfind('\n');
-        const std::string_view whole = last == std::string_view::npos ? std::string_view() : block.substr(0, last + 1);
-        forEachLineIn(whole, [&](std::string_view line) { counter.line(line); });
-        carried.assign(block.substr(whole.size()));
-        return true;
-    });
-    if (failure != FileReadFailure::None) return DxfRowCounts{};
-    if (!carried.empty()) counter.line(carried);
-    return counts;
+    const FileReadFailure failure = forEachFileBytes(
+        file, [&](std::string_view lines) { forEachLineIn(lines, [&](std::string_view line) { counter.line(line); }); });
+    return failure == FileReadFailure::None ? counts : DxfRowCounts{};
 }
 
 void reserveDxfRows(DrawingStore& s, const DxfRowCounts& c) {

@@ -290,6 +290,11 @@ FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
     return forEachFileBlock(file, encoding, marks, split, split);
 }
 
+FileReadFailure forEachFileBytes(ReadableFile& file, const std::function<void(std::string_view)>& wholeLines) {
+    TextEncoding encoding = TextEncoding::Ansi;
+    return forEachFileBlock(file, encoding, ByteOrderMarks::Ignore, wholeLines, wholeLines);
+}
+
 std::u16string decodeTextFile(std::string_view bytes, TextEncoding encoding, ByteOrderMarks marks) {
     bytes.remove_prefix(markLength(bytes, encoding, marks));
     return decodeText(bytes, encoding);

@@ -113,6 +113,11 @@ FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
                                 const std::function<void(std::u16string_view)>& decodedLines,
                                 ByteOrderMarks marks = ByteOrderMarks::Detect);
 
+// The file's bytes a block of whole lines at a time (split them with
+// forEachLineIn), undecoded, byte order marks and all, lines cut as
+// forEachFileLine cuts them: for scans that look only at ASCII keywords.
+FileReadFailure forEachFileBytes(ReadableFile& file, const std::function<void(std::string_view)>& wholeLines);
+
 // The same over a file already open, read from its start.
 FileReadFailure forEachFileLine(ReadableFile& file, TextEncoding encoding,
                                 const std::function<void(std::u16string_view)>& line,
