@@ -1,6 +1,7 @@
 #include "dxf/group_pairs.h"
 
 #include <condition_variable>
+#include <cstring>
 #include <deque>
 #include <exception>
 #include <memory>
@@ -69,7 +70,9 @@ public:
     void finish() {
         if (!haveCode_) return;
         auto batch = startBatch(false);
-        batch->pairs.push_back(GroupPair{code_, GroupPair::kCarried, 0, 0, 0, {}});
+        GroupPair& p = batch->pairs.emplace_back();
+        p.code = code_;
+        p.codeAt = GroupPair::kCarried;
         haveCode_ = false;
         deliver_(std::move(batch));
     }
@@ -98,7 +101,13 @@ private:
                 return;
             }
             haveCode_ = false;
-            batch.pairs.push_back(GroupPair{code_, codeAt_, codeSize_, at, size, convertedAhead(line)});
+            GroupPair& p = batch.pairs.emplace_back();
+            p.code = code_;
+            p.codeAt = codeAt_;
+            p.codeSize = codeSize_;
+            p.valueAt = at;
+            p.valueSize = size;
+            p.setReal(convertedAhead(line));
         });
         if (haveCode_ && codeAt_ != GroupPair::kCarried) carried_.assign(text.begin() + codeAt_, text.begin() + codeAt_ + codeSize_);
         else if (haveCode_) carried_ = batch.carriedCode;
@@ -240,6 +249,19 @@ FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
 
 int codeNumber(std::string_view code) { return codeNumberOf(code); }
 
+ConvertedReal GroupPair::real() const {
+    ConvertedReal real;
+    real.known = (realState_ & 1) != 0;
+    real.valid = (realState_ & 2) != 0;
+    std::memcpy(&real.value, realBytes_.data(), kRealBytes);
+    return real;
+}
+
+void GroupPair::setReal(const ConvertedReal& real) {
+    realState_ = static_cast<std::uint8_t>((real.known ? 1 : 0) | (real.valid ? 2 : 0));
+    std::memcpy(realBytes_.data(), &real.value, kRealBytes);
+}
+
 std::u16string PairBatch::codeText(const GroupPair& p) const {
     if (p.codeAt == GroupPair::kCarried) return carriedCode;
     if (ascii) return std::u16string(bytes.begin() + p.codeAt, bytes.begin() + p.codeAt + p.codeSize);
@@ -247,8 +269,8 @@ std::u16string PairBatch::codeText(const GroupPair& p) const {
 }
 
 GroupValue PairBatch::value(const GroupPair& p, std::u16string& scratch, NameTable* names) const {
-    if (ascii) return GroupValue(std::string_view(bytes).substr(p.valueAt, p.valueSize), scratch, names, p.real);
-    return GroupValue(std::u16string_view(text).substr(p.valueAt, p.valueSize), names, p.real);
+    if (ascii) return GroupValue(std::string_view(bytes).substr(p.valueAt, p.valueSize), scratch, names, p.real());
+    return GroupValue(std::u16string_view(text).substr(p.valueAt, p.valueSize), names, p.real());
 }
 
 FileReadFailure forEachPairBatch(ReadableFile& file, TextEncoding encoding, bool readAhead,

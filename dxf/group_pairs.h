@@ -4,7 +4,9 @@
 // the caller on a second thread, so the caller's thread only fills the store.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <limits>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -22,13 +24,24 @@ inline constexpr int kNotACode = -999;
 // A code line's number: decimal digits, or any integer the platform reads.
 int codeNumber(std::string_view code);
 
+// 32 bytes: a batch's pairs are written on one core and read on the other,
+// so their size is most of what a block costs to hand over.
 struct GroupPair {
     static constexpr std::uint32_t kCarried = UINT32_MAX;  // the code line ended the block before
     int code = kNotACode;
     std::uint32_t codeAt = 0, codeSize = 0;    // in the batch's text, unless kCarried
     std::uint32_t valueAt = 0, valueSize = 0;  // in the batch's text
-    ConvertedReal real;
+
+    ConvertedReal real() const;
+    void setReal(const ConvertedReal& real);
+
+private:
+    // An x87 extended real keeps its value in 10 of its 16 bytes.
+    static constexpr std::size_t kRealBytes = std::numeric_limits<Extended>::digits == 64 ? 10 : sizeof(Extended);
+    std::uint8_t realState_ = 0;  // bit 0 known, bit 1 valid
+    std::array<unsigned char, kRealBytes> realBytes_{};
 };
+static_assert(sizeof(GroupPair) <= 32);
 
 struct PairBatch {
     bool ascii = true;

@@ -24,7 +24,7 @@ std::vector<Seen> pairsOf(const std::filesystem::path& file, bool readAhead, Tex
                                    for (const GroupPair& p : batch.pairs) {
                                        const GroupValue v = batch.value(p, scratch, nullptr);
                                        seen.emplace_back(p.code, batch.codeText(p), std::u16string(v.text()),
-                                                         p.real.known, p.real.valid, p.real.value);
+                                                         p.real().known, p.real().valid, p.real().value);
                                    }
                                }),
               FileReadFailure::None);
