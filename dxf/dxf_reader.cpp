@@ -469,7 +469,7 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
             progressBar->setPosition(0);
             progressBar->setMaximum(kProgressMaximum);
         }
-        reserveDxfRows(store, countDxfRows(file));
+        reserveDxfRows(store, countDxfRows(file, readsAhead(file)));
         DxfReader reader(store, progressBar, static_cast<std::size_t>(file.size()));
         FileReadFailure failure = FileReadFailure::None;
         try {

@@ -30,6 +30,9 @@ int codeNumberOf(std::basic_string_view<CharT> code) {
     return tryStrToInt(std::u16string(code.begin(), code.end())).value_or(kNotACode);
 }
 
+int codeNumberIn(std::string_view line) { return codeNumber(line); }
+int codeNumberIn(std::u16string_view line) { return codeNumberOf(line); }
+
 // Values that may read as a number are converted ahead; the others are
 // left to the reader.
 template <class CharT>
@@ -94,20 +97,14 @@ private:
             const auto at = static_cast<std::uint32_t>(line.data() - base);
             const auto size = static_cast<std::uint32_t>(line.size());
             if (!haveCode_) {
-                code_ = codeNumberOf(line);
+                code_ = codeNumberIn(line);
                 codeAt_ = at;
                 codeSize_ = size;
                 haveCode_ = true;
                 return;
             }
             haveCode_ = false;
-            GroupPair& p = batch.pairs.emplace_back();
-            p.code = code_;
-            p.codeAt = codeAt_;
-            p.codeSize = codeSize_;
-            p.valueAt = at;
-            p.valueSize = size;
-            p.setReal(convertedAhead(line));
+            batch.pairs.emplace_back(code_, codeAt_, codeSize_, at, size, convertedAhead(line));
         });
         if (haveCode_ && codeAt_ != GroupPair::kCarried) carried_.assign(text.begin() + codeAt_, text.begin() + codeAt_ + codeSize_);
         else if (haveCode_) carried_ = batch.carriedCode;
@@ -247,7 +244,7 @@ FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
 
 }  // namespace
 
-int codeNumber(std::string_view code) { return codeNumberOf(code); }
+int codeNumberOtherwise(std::string_view code) { return codeNumberOf(code); }
 
 ConvertedReal GroupPair::real() const {
     ConvertedReal real;
@@ -257,10 +254,6 @@ ConvertedReal GroupPair::real() const {
     return real;
 }
 
-void GroupPair::setReal(const ConvertedReal& real) {
-    realState_ = static_cast<std::uint8_t>((real.known ? 1 : 0) | (real.valid ? 2 : 0));
-    std::memcpy(realBytes_.data(), &real.value, kRealBytes);
-}
 
 std::u16string PairBatch::codeText(const GroupPair& p) const {
     if (p.codeAt == GroupPair::kCarried) return carriedCode;

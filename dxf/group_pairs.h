@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <functional>
 #include <string>
@@ -22,7 +23,17 @@ namespace velmora {
 inline constexpr int kNotACode = -999;
 
 // A code line's number: decimal digits, or any integer the platform reads.
-int codeNumber(std::string_view code);
+// Inline for the common case of a few digits, as every other line is a code.
+int codeNumberOtherwise(std::string_view code);
+inline int codeNumber(std::string_view code) {
+    if (code.empty() || code.size() > 4) return codeNumberOtherwise(code);
+    int value = 0;
+    for (char c : code) {
+        if (c < '0' || c > '9') return codeNumberOtherwise(code);
+        value = value * 10 + (c - '0');
+    }
+    return value;
+}
 
 // 32 bytes: a batch's pairs are written on one core and read on the other,
 // so their size is most of what a block costs to hand over.
@@ -32,8 +43,18 @@ struct GroupPair {
     std::uint32_t codeAt = 0, codeSize = 0;    // in the batch's text, unless kCarried
     std::uint32_t valueAt = 0, valueSize = 0;  // in the batch's text
 
+    GroupPair() = default;
+    GroupPair(int code, std::uint32_t codeAt, std::uint32_t codeSize, std::uint32_t valueAt, std::uint32_t valueSize,
+              const ConvertedReal& real)
+        : code(code), codeAt(codeAt), codeSize(codeSize), valueAt(valueAt), valueSize(valueSize) {
+        setReal(real);
+    }
+
     ConvertedReal real() const;
-    void setReal(const ConvertedReal& real);
+    void setReal(const ConvertedReal& real) {
+        realState_ = static_cast<std::uint8_t>((real.known ? 1 : 0) | (real.valid ? 2 : 0));
+        std::memcpy(realBytes_.data(), &real.value, kRealBytes);
+    }
 
 private:
     // An x87 extended real keeps its value in 10 of its 16 bytes.

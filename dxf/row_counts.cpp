@@ -1,6 +1,9 @@
 #include "dxf/row_counts.h"
 
 #include <algorithm>
+#include <functional>
+#include <future>
+#include <string>
 #include <string_view>
 
 #include "dxf/group_pairs.h"
@@ -12,9 +15,15 @@
 namespace velmora {
 namespace {
 
+// Counts the rows of the lines it is given. A counter that starts in the
+// middle of the file, at an entity's code line, does not know which section
+// it is in until a section starts or ends: until then it counts every entity
+// both ways, as if in the model and as if in a block definition, and the
+// counter of the lines before it says which way held.
 class RowCounter {
 public:
-    explicit RowCounter(DxfRowCounts& counts) : c_(counts) {}
+    enum class Start { FileStart, Middle };
+    explicit RowCounter(Start start = Start::FileStart) : sectionKnown_(start == Start::FileStart) {}
 
     void line(std::string_view text) {
         if (!haveCode_) {
@@ -27,59 +36,118 @@ public:
         if (code_ == 0 || code_ == 2 || code_ == 10 || code_ == 42) pair(trimmedBlanks(text));
     }
 
+    // The counts of the file, this counter's lines following `before`'s.
+    DxfRowCounts after(const RowCounter& before) const {
+        DxfRowCounts total = before.counts_;
+        total += counts_;
+        if (before.inBlocks_) total += ifBlocks_;
+        else if (before.inEntities_) total += ifModel_;
+        return total;
+    }
+    const DxfRowCounts& counts() const { return counts_; }
+
 private:
     void pair(std::string_view value) {
         switch (code_) {
             case 0: return entityStart(value);
             case 2:
-                if (value == "BLOCKS") inBlocks_ = true;
-                if (value == "ENTITIES") inEntities_ = true;
+                if (value == "BLOCKS") sectionFound(true, inEntities_);
+                if (value == "ENTITIES") sectionFound(inBlocks_, true);
                 return;
             case 10:
-                if (inLightweight_) ++c_.vertices[space_];
+                if (inLightweight_) tally([](DxfRowCounts& c, int space) { ++c.vertices[space]; });
                 return;
             case 42:
-                if (inPolyline_ && nonZero(value)) ++c_.bulges[space_];
+                if (inPolyline_ && nonZero(value)) tally([](DxfRowCounts& c, int space) { ++c.bulges[space]; });
                 return;
             default: return;
         }
     }
+
+    // A section named before any end of one was seen takes the flag not
+    // named as clear (both start clear).
+    void sectionFound(bool blocks, bool entities) { inBlocks_ = blocks, inEntities_ = entities, sectionKnown_ = true; }
 
     // Decimal text of a value other than zero.
     static bool nonZero(std::string_view value) {
         return value.find_first_of("123456789") != std::string_view::npos;
     }
 
+    template <class Count>
+    void tally(Count count) {
+        if (sectionKnown_) return count(counts_, space_);
+        count(ifModel_, 0);
+        count(ifBlocks_, 1);
+    }
+
     void entityStart(std::string_view v) {
         inLightweight_ = false;
         if (v != "VERTEX") inPolyline_ = false;
-        if (v == "ENDSEC") inBlocks_ = inEntities_ = false;
-        if (!inBlocks_ && !inEntities_) return;
+        if (v == "ENDSEC") inBlocks_ = inEntities_ = false, sectionKnown_ = true;
+        if (sectionKnown_ && !inBlocks_ && !inEntities_) return;
         space_ = inBlocks_ ? 1 : 0;
-        const bool model = space_ == 0;
-        if (v == "LINE") ++c_.lines[space_];
-        else if (v == "CIRCLE") ++c_.circles[space_];
-        else if (v == "ARC") ++c_.arcs[space_];
-        else if (v == "LWPOLYLINE") ++c_.lwps[space_], inLightweight_ = inPolyline_ = true;
-        else if (v == "POLYLINE") ++c_.lwps[space_], inPolyline_ = true;
-        else if (v == "VERTEX") ++c_.vertices[space_];
-        else if (v == "TEXT" || v == "ATTRIB" || v == "MTEXT") ++c_.texts[space_];
-        else if (v == "SOLID") ++c_.solids[space_];
-        else if (v == "ELLIPSE") ++c_.ellipses[space_];
-        else if (v == "BLOCK") ++c_.blocks;
-        else if (model && v == "INSERT") ++c_.inserts;
-        else if (model && v == "3DFACE") ++c_.faces;
-        else if (model && v == "LEADER") ++c_.leaders;
-        else if (model && v == "SPLINE") ++c_.splines;
-        else if (model && v == "DIMENSION") ++c_.dimensions;
+        if (v == "LWPOLYLINE") inLightweight_ = inPolyline_ = true;
+        if (v == "POLYLINE") inPolyline_ = true;
+        tally([&](DxfRowCounts& c, int space) { entity(c, space, v); });
     }
 
-    DxfRowCounts& c_;
+    static void entity(DxfRowCounts& c, int space, std::string_view v) {
+        const bool model = space == 0;
+        if (v == "LINE") ++c.lines[space];
+        else if (v == "CIRCLE") ++c.circles[space];
+        else if (v == "ARC") ++c.arcs[space];
+        else if (v == "LWPOLYLINE" || v == "POLYLINE") ++c.lwps[space];
+        else if (v == "VERTEX") ++c.vertices[space];
+        else if (v == "TEXT" || v == "ATTRIB" || v == "MTEXT") ++c.texts[space];
+        else if (v == "SOLID") ++c.solids[space];
+        else if (v == "ELLIPSE") ++c.ellipses[space];
+        else if (v == "BLOCK") ++c.blocks;
+        else if (model && v == "INSERT") ++c.inserts;
+        else if (model && v == "3DFACE") ++c.faces;
+        else if (model && v == "LEADER") ++c.leaders;
+        else if (model && v == "SPLINE") ++c.splines;
+        else if (model && v == "DIMENSION") ++c.dimensions;
+    }
+
+    DxfRowCounts counts_, ifModel_, ifBlocks_;
     bool haveCode_ = false;
     int code_ = kNotACode;
+    bool sectionKnown_ = true;
     bool inBlocks_ = false, inEntities_ = false, inLightweight_ = false, inPolyline_ = false;
     int space_ = 0;
 };
+
+std::function<void(std::string_view)> linesTo(RowCounter& counter) {
+    return [&counter](std::string_view lines) { forEachLineIn(lines, [&](std::string_view l) { counter.line(l); }); };
+}
+
+// The offset of a code line "0" near the middle of the file that starts an
+// entity other than a polyline's vertex or its end; 0 when none is near.
+// A value line "0" is followed by a code line, never by a keyword, so the
+// pair also settles which lines are codes.
+std::uint64_t entityStartNearMiddle(ReadableFile& file) {
+    constexpr std::size_t kWindow = std::size_t{64} << 10;
+    const std::uint64_t middle = file.size() / 2;
+    std::string window;
+    const FileReadFailure failure = file.readRange(middle, kWindow, kWindow, [&](std::string_view block) {
+        window.append(block);
+        return true;
+    });
+    if (failure != FileReadFailure::None) return 0;
+    const std::string_view w(window);
+    std::size_t end = lineEndIn(w, 0);  // the line the middle falls in is skipped
+    std::size_t zeroAt = std::string_view::npos;
+    while (end < w.size()) {
+        const std::size_t start = end + (w[end] == '\r' && end + 1 < w.size() && w[end + 1] == '\n' ? 2 : 1);
+        end = lineEndIn(w, start);
+        if (end == w.size()) break;
+        const std::string_view line = trimmedBlanks(w.substr(start, end - start));
+        const bool keyword = !line.empty() && line.front() >= 'A' && line.front() <= 'Z';
+        if (zeroAt != std::string_view::npos && keyword && line != "VERTEX" && line != "SEQEND") return middle + zeroAt;
+        zeroAt = line == "0" ? start : std::string_view::npos;
+    }
+    return 0;
+}
 
 template <class Row>
 void reserve(std::vector<Row>& table, std::size_t rows) {
@@ -88,12 +156,30 @@ void reserve(std::vector<Row>& table, std::size_t rows) {
 
 }  // namespace
 
-DxfRowCounts countDxfRows(ReadableFile& file) {
-    DxfRowCounts counts;
-    RowCounter counter(counts);
-    const FileReadFailure failure = forEachFileBytes(
-        file, [&](std::string_view lines) { forEachLineIn(lines, [&](std::string_view line) { counter.line(line); }); });
-    return failure == FileReadFailure::None ? counts : DxfRowCounts{};
+DxfRowCounts& DxfRowCounts::operator+=(const DxfRowCounts& o) {
+    blocks += o.blocks;
+    for (int i = 0; i < 2; ++i) {
+        lines[i] += o.lines[i], circles[i] += o.circles[i], arcs[i] += o.arcs[i], lwps[i] += o.lwps[i];
+        vertices[i] += o.vertices[i], texts[i] += o.texts[i], solids[i] += o.solids[i];
+        ellipses[i] += o.ellipses[i], bulges[i] += o.bulges[i];
+    }
+    inserts += o.inserts, faces += o.faces, leaders += o.leaders, splines += o.splines, dimensions += o.dimensions;
+    return *this;
+}
+
+DxfRowCounts countDxfRows(ReadableFile& file, bool bothCores) {
+    const std::uint64_t middle = bothCores ? entityStartNearMiddle(file) : 0;
+    if (middle == 0) {
+        RowCounter counter;
+        return forEachFileBytes(file, linesTo(counter)) == FileReadFailure::None ? counter.counts() : DxfRowCounts{};
+    }
+    RowCounter first, second(RowCounter::Start::Middle);
+    auto secondHalf = std::async(std::launch::async,
+                                 [&] { return forEachFileBytes(file, middle, file.size(), linesTo(second)); });
+    const FileReadFailure firstFailure = forEachFileBytes(file, 0, middle, linesTo(first));
+    const FileReadFailure secondFailure = secondHalf.get();
+    if (firstFailure != FileReadFailure::None || secondFailure != FileReadFailure::None) return {};
+    return second.after(first);
 }
 
 void reserveDxfRows(DrawingStore& s, const DxfRowCounts& c) {

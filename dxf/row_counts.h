@@ -18,12 +18,16 @@ struct DxfRowCounts {
                 solids[2] = {}, ellipses[2] = {};  // [0] model, [1] block definitions
     std::size_t bulges[2] = {};  // polyline vertices with a bulge: arcs once decomposed
     std::size_t inserts = 0, faces = 0, leaders = 0, splines = 0, dimensions = 0;  // the model's
+
+    DxfRowCounts& operator+=(const DxfRowCounts& other);
+    bool operator==(const DxfRowCounts&) const = default;
 };
 
 // Counts the entity starts of the BLOCKS and ENTITIES sections, and the
 // vertices of polylines and their bulges, in the file's ASCII keywords (the same bytes in
 // every encoding a DXF file is read in). Nothing when the file cannot be read.
-DxfRowCounts countDxfRows(ReadableFile& file);
+// With bothCores the two halves of the file are counted at once.
+DxfRowCounts countDxfRows(ReadableFile& file, bool bothCores = false);
 
 // Makes room in the store's tables for the counted rows, and for the lines
 // and arcs the polylines become.

@@ -1,6 +1,7 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <random>
 #include <system_error>
 
@@ -26,6 +27,24 @@ bool forceDirectories(const fs::path& folder) {
     fs::create_directories(folder, ec);
     return fs::is_directory(folder, ec);
 }
+
+FileReadFailure ReadableFile::readRange(std::uint64_t offset, std::uint64_t length, std::size_t blockBytes,
+                                        const std::function<bool(std::string_view)>& consume) {
+    if (openFailure_ != FileReadFailure::None) return openFailure_;
+    std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, std::max<std::uint64_t>(length, 1))),
+                      '\0');
+    while (length > 0) {
+        const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length));
+        const long long n = readSomeAt(handle_, block.data(), want, offset);
+        if (n < 0) return FileReadFailure::InputOutput;
+        if (n == 0) break;
+        offset += static_cast<std::uint64_t>(n);
+        length -= static_cast<std::uint64_t>(n);
+        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(n)))) break;
+    }
+    return FileReadFailure::None;
+}
+
 
 std::optional<std::string> readFirstBytes(const fs::path& file, std::size_t count) {
     if (!fileExists(file)) return std::nullopt;

@@ -60,8 +60,17 @@ public:
     std::uint64_t size() const { return size_; }
     // readFileBlocks from the start of the file.
     FileReadFailure readBlocks(std::size_t blockBytes, const std::function<bool(std::string_view)>& consume);
+    // Up to `length` bytes from `offset`, a block at a time. The reads are
+    // positioned and share no file position, so threads may read ranges of
+    // one file at once. Nothing checks that the file stayed the same: for
+    // looks whose result is only a hint.
+    FileReadFailure readRange(std::uint64_t offset, std::uint64_t length, std::size_t blockBytes,
+                              const std::function<bool(std::string_view)>& consume);
 
 private:
+    // Up to `count` bytes at `offset` (fewer only at the end); -1 on a read error.
+    static long long readSomeAt(std::intptr_t handle, char* buffer, std::size_t count, std::uint64_t offset);
+
     std::intptr_t handle_ = -1;  // the platform's descriptor or handle
     FileReadFailure openFailure_ = FileReadFailure::None;
     std::uint64_t size_ = 0;

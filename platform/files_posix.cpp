@@ -1,7 +1,9 @@
 // The file reads and the atomic write over POSIX calls.
 #include "platform/files.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 
@@ -20,7 +22,7 @@ FileReadFailure failureToOpen(int error) {
 }
 
 // Up to `count` bytes at `offset` into `buffer`; -1 on a read error.
-ssize_t readSomeAt(int fd, char* buffer, std::size_t count, off_t offset) {
+ssize_t preadSome(int fd, char* buffer, std::size_t count, off_t offset) {
     for (;;) {
         ssize_t n = ::pread(fd, buffer, count, offset);
         if (n >= 0 || errno != EINTR) return n;
@@ -54,23 +56,24 @@ ReadableFile::~ReadableFile() {
     if (handle_ >= 0) ::close(static_cast<int>(handle_));
 }
 
+long long ReadableFile::readSomeAt(std::intptr_t handle, char* buffer, std::size_t count, std::uint64_t offset) {
+    return preadSome(static_cast<int>(handle), buffer, count, static_cast<off_t>(offset));
+}
+
 FileReadFailure ReadableFile::readBlocks(std::size_t blockBytes,
                                          const std::function<bool(std::string_view)>& consume) {
-    if (openFailure_ != FileReadFailure::None) return openFailure_;
-    const int fd = static_cast<int>(handle_);
-    std::string block(blockBytes, '\0');
-    off_t total = 0;
-    for (;;) {
-        const ssize_t n = readSomeAt(fd, block.data(), block.size(), total);
-        if (n < 0) return FileReadFailure::InputOutput;
-        if (n == 0) break;
-        total += n;
-        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(n)))) return FileReadFailure::None;
-    }
+    std::uint64_t total = 0;
+    bool stopped = false;
+    const FileReadFailure failure = readRange(0, UINT64_MAX, blockBytes, [&](std::string_view block) {
+        total += block.size();
+        stopped = !consume(block);
+        return !stopped;
+    });
+    if (failure != FileReadFailure::None || stopped) return failure;
     // Nothing stops another program writing the file meanwhile: a file that
     // grew, shrank or was rewritten since it was opened is busy, not read.
     struct stat after {};
-    if (::fstat(fd, &after) != 0 || static_cast<std::uint64_t>(total) != size_ ||
+    if (::fstat(static_cast<int>(handle_), &after) != 0 || total != size_ ||
         static_cast<std::uint64_t>(after.st_size) != size_ || after.st_mtim.tv_sec != modifiedSeconds_ ||
         after.st_mtim.tv_nsec != modifiedNanoseconds_)
         return FileReadFailure::Busy;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <system_error>
 #include <utility>
 
@@ -41,13 +42,20 @@ FileReadFailure failureToOpen(DWORD error) {
                                                                               : FileReadFailure::CannotOpen;
 }
 
-// Reads up to `count` bytes; -1 on a read error.
-long long readSome(HANDLE file, char* buffer, std::size_t count) {
+// Reads up to `count` bytes at `offset`; -1 on a read error. A read with an
+// offset moves no shared file position, as pread does.
+long long readFileAt(HANDLE file, char* buffer, std::size_t count, std::uint64_t offset) {
     std::size_t total = 0;
     while (total < count) {
+        OVERLAPPED at{};
+        at.Offset = static_cast<DWORD>(offset + total);
+        at.OffsetHigh = static_cast<DWORD>((offset + total) >> 32);
         DWORD n = 0;
         const DWORD want = static_cast<DWORD>(std::min<std::size_t>(count - total, 1u << 30));
-        if (!::ReadFile(file, buffer + total, want, &n, nullptr)) return -1;
+        if (!::ReadFile(file, buffer + total, want, &n, &at)) {
+            if (::GetLastError() == ERROR_HANDLE_EOF) break;
+            return -1;
+        }
         if (n == 0) break;
         total += n;
     }
@@ -76,20 +84,15 @@ ReadableFile::~ReadableFile() {
     if (openFailure_ == FileReadFailure::None) ::CloseHandle(reinterpret_cast<HANDLE>(handle_));
 }
 
+long long ReadableFile::readSomeAt(std::intptr_t handle, char* buffer, std::size_t count, std::uint64_t offset) {
+    return readFileAt(reinterpret_cast<HANDLE>(handle), buffer, count, offset);
+}
+
 // Others may read the file but not write it while it is open, so it cannot
 // change beneath the read.
 FileReadFailure ReadableFile::readBlocks(std::size_t blockBytes,
                                          const std::function<bool(std::string_view)>& consume) {
-    if (openFailure_ != FileReadFailure::None) return openFailure_;
-    const HANDLE handle = reinterpret_cast<HANDLE>(handle_);
-    if (!::SetFilePointerEx(handle, LARGE_INTEGER{}, nullptr, FILE_BEGIN)) return FileReadFailure::InputOutput;
-    std::string block(blockBytes, '\0');
-    for (;;) {
-        const long long n = readSome(handle, block.data(), block.size());
-        if (n < 0) return FileReadFailure::InputOutput;
-        if (n == 0) return FileReadFailure::None;
-        if (!consume(std::string_view(block.data(), static_cast<std::size_t>(n)))) return FileReadFailure::None;
-    }
+    return readRange(0, UINT64_MAX, blockBytes, consume);
 }
 
 FileReadFailure readFileBlocks(const fs::path& file, std::size_t blockBytes,

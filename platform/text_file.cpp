@@ -295,6 +295,18 @@ FileReadFailure forEachFileBytes(ReadableFile& file, const std::function<void(st
     return forEachFileBlock(file, encoding, ByteOrderMarks::Ignore, wholeLines, wholeLines);
 }
 
+FileReadFailure forEachFileBytes(ReadableFile& file, std::uint64_t from, std::uint64_t to,
+                                 const std::function<void(std::string_view)>& wholeLines) {
+    BlockLines blocks(wholeLines);
+    const FileReadFailure failure = file.readRange(from, to > from ? to - from : 0, kDecodeBlockBytes,
+                                                   [&](std::string_view block) {
+                                                       blocks.add(block);
+                                                       return true;
+                                                   });
+    if (failure == FileReadFailure::None) blocks.finish();
+    return failure;
+}
+
 std::u16string decodeTextFile(std::string_view bytes, TextEncoding encoding, ByteOrderMarks marks) {
     bytes.remove_prefix(markLength(bytes, encoding, marks));
     return decodeText(bytes, encoding);

@@ -117,6 +117,10 @@ FileReadFailure forEachFileText(ReadableFile& file, TextEncoding encoding,
 // forEachLineIn), undecoded, byte order marks and all, lines cut as
 // forEachFileLine cuts them: for scans that look only at ASCII keywords.
 FileReadFailure forEachFileBytes(ReadableFile& file, const std::function<void(std::string_view)>& wholeLines);
+// The same over the bytes [from, to) only, which should start at a line's
+// start; positioned reads, so threads may walk ranges of one file at once.
+FileReadFailure forEachFileBytes(ReadableFile& file, std::uint64_t from, std::uint64_t to,
+                                 const std::function<void(std::string_view)>& wholeLines);
 
 // The same over a file already open, read from its start.
 FileReadFailure forEachFileLine(ReadableFile& file, TextEncoding encoding,

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "dxf/dxf_reader.h"
+#include "dxf/row_counts.h"
 #include "platform/locale_numbers.h"
 #include "tests/dxf/dxf_text.h"
 #include "tests/support/temp_dir.h"
@@ -479,6 +480,40 @@ TEST_F(DxfReaderTest, TablesAreSizedOnceForTheirRows) {
     exact("modelEllipses", s.modelEllipses, 3), exact("modelSolids", s.modelSolids, 3);
     exact("faces", s.faces, 3), exact("leaders", s.leaders, 3), exact("splines", s.splines, 3);
     exact("dimensions", s.dimensions, 3);
+}
+
+// Counting the two halves at once gives the one-pass counts wherever the
+// middle falls: among entities, in block definitions, in a polyline's
+// vertices, in a header without entities, on either line end.
+TEST(DxfRowCounts, BothHalvesAddUpToOnePass) {
+    auto repeat = [](const std::string& part, int times) {
+        std::string all;
+        for (int i = 0; i < times; ++i) all += part;
+        return all;
+    };
+    const std::string entities = "0 LINE\n8 0\n0 ARC\n0 LWPOLYLINE\n10 0\n42 0.5\n10 1\n0 TEXT\n1 0\n0 INSERT\n2 B\n";
+    const std::string block = "0 BLOCK\n2 B\n0 CIRCLE\n0 LINE\n0 SOLID\n0 ENDBLK\n";
+    const std::string polyline = "0 POLYLINE\n" + repeat("0 VERTEX\n10 5\n42 1\n", 4000) + "0 SEQEND\n";
+    const std::string header = "0 SECTION\n2 HEADER\n" + repeat("9 $X\n1 0\n", 4000) + "0 ENDSEC\n";
+    const std::string blocks = "0 SECTION\n2 BLOCKS\n", ents = "0 ENDSEC\n0 SECTION\n2 ENTITIES\n";
+    const struct {
+        const char* name;
+        std::string pairs;
+    } cases[] = {
+        {"among entities", blocks + block + ents + repeat(entities, 3000)},
+        {"in blocks", blocks + repeat(block, 3000) + ents + entities},
+        {"in a polyline", blocks + block + ents + entities + polyline + entities},
+        {"in the header", header + blocks + block + ents + entities},
+    };
+    testsupport::TempDir dir;
+    for (const auto& c : cases) {
+        for (const char* lineEnd : {"\r\n", "\n"}) {
+            ReadableFile file(dir.write("counted.dxf", dxfText(c.pairs + "0 ENDSEC\n0 EOF", lineEnd)));
+            const DxfRowCounts onePass = countDxfRows(file, false);
+            EXPECT_GT(onePass.lines[0] + onePass.lines[1], 0u) << c.name;
+            EXPECT_TRUE(countDxfRows(file, true) == onePass) << c.name << (lineEnd[0] == '\r' ? " CR LF" : " LF");
+        }
+    }
 }
 
 // Texts in the two encodings, with \U+ escapes decoded at the end.
