@@ -30,6 +30,14 @@ int codeNumberOf(std::basic_string_view<CharT> code) {
     return tryStrToInt(std::u16string(code.begin(), code.end())).value_or(kNotACode);
 }
 
+// The codes whose values are reals in DXF: the values of the others (flags,
+// colours, handles, texts) are left to the reader, which converts them if it
+// asks for a real all the same.
+bool realCode(int code) {
+    return (code >= 10 && code <= 59) || (code >= 110 && code <= 149) || (code >= 210 && code <= 239) ||
+           (code >= 1010 && code <= 1059);
+}
+
 int codeNumberIn(std::string_view line) { return codeNumber(line); }
 int codeNumberIn(std::u16string_view line) { return codeNumberOf(line); }
 
@@ -51,12 +59,16 @@ ConvertedReal convertedAhead(std::basic_string_view<CharT> value) {
 }
 
 // Splits blocks into pairs; a code line that ends a block is carried into
-// the next one's first pair.
+// the next one's first pair. Whether a batch's reals are converted ahead is
+// asked batch by batch: a value not converted is converted by the reader,
+// with the same result, so the two threads can share that work.
 class PairSplitter {
 public:
     using Make = std::function<std::unique_ptr<PairBatch>()>;
     using Deliver = std::function<void(std::unique_ptr<PairBatch>)>;
-    PairSplitter(Make make, Deliver deliver) : make_(std::move(make)), deliver_(std::move(deliver)) {}
+    using ConvertAhead = std::function<bool()>;
+    PairSplitter(Make make, Deliver deliver, ConvertAhead convertAhead)
+        : make_(std::move(make)), deliver_(std::move(deliver)), convertAhead_(std::move(convertAhead)) {}
 
     void ascii(std::string_view block) {
         auto batch = startBatch(true);
@@ -84,6 +96,7 @@ private:
     std::unique_ptr<PairBatch> startBatch(bool ascii) {
         std::unique_ptr<PairBatch> batch = make_();
         batch->ascii = ascii;
+        convert_ = convertAhead_();
         if (haveCode_) batch->carriedCode = carried_;
         codeAt_ = GroupPair::kCarried;
         return batch;
@@ -104,7 +117,7 @@ private:
                 return;
             }
             haveCode_ = false;
-            batch.pairs.emplace_back(code_, codeAt_, codeSize_, at, size, convertedAhead(line));
+            batch.pairs.emplace_back(code_, codeAt_, codeSize_, at, size, convert_ && realCode(code_) ? convertedAhead(line) : ConvertedReal{});
         });
         if (haveCode_ && codeAt_ != GroupPair::kCarried) carried_.assign(text.begin() + codeAt_, text.begin() + codeAt_ + codeSize_);
         else if (haveCode_) carried_ = batch.carriedCode;
@@ -112,6 +125,8 @@ private:
 
     Make make_;
     Deliver deliver_;
+    ConvertAhead convertAhead_;
+    bool convert_ = false;
     bool haveCode_ = false;
     int code_ = kNotACode;
     std::uint32_t codeAt_ = GroupPair::kCarried, codeSize_ = 0;
@@ -121,8 +136,8 @@ private:
 std::unique_ptr<PairBatch> newBatch() { return std::make_unique<PairBatch>(); }
 
 FileReadFailure splitFile(ReadableFile& file, TextEncoding encoding, const PairSplitter::Make& make,
-                          const PairSplitter::Deliver& deliver) {
-    PairSplitter splitter(make, deliver);
+                          const PairSplitter::Deliver& deliver, const PairSplitter::ConvertAhead& convertAhead) {
+    PairSplitter splitter(make, deliver, convertAhead);
     const FileReadFailure failure = forEachFileText(
         file, encoding, [&](std::string_view block) { splitter.ascii(block); },
         [&](std::u16string_view block) { splitter.decoded(block); }, ByteOrderMarks::SkipUtf8);
@@ -152,6 +167,11 @@ public:
         batches_.pop_front();
         changed_.notify_all();
         return batch;
+    }
+    // Whether a batch waits for the reader.
+    bool waiting() {
+        std::lock_guard lock(mutex_);
+        return !batches_.empty();
     }
     void close() {
         std::lock_guard lock(mutex_);
@@ -218,9 +238,11 @@ FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
                 if (!batch) throw SplitterStopped{};
                 return batch;
             };
-            failure = splitFile(file, encoding, take, [&](std::unique_ptr<PairBatch> batch) {
+            auto deliver = [&](std::unique_ptr<PairBatch> batch) {
                 if (!queue.push(std::move(batch))) throw SplitterStopped{};
-            });
+            };
+            // Ahead of the reader, convert; once it waits, leave it the reals.
+            failure = splitFile(file, encoding, take, deliver, [&] { return queue.waiting(); });
         } catch (const SplitterStopped&) {
         } catch (...) {
             splitterError = std::current_exception();
@@ -269,7 +291,9 @@ GroupValue PairBatch::value(const GroupPair& p, std::u16string& scratch, NameTab
 FileReadFailure forEachPairBatch(ReadableFile& file, TextEncoding encoding, bool readAhead,
                                  const std::function<void(const PairBatch&)>& consume) {
     if (readAhead) return splitAhead(file, encoding, consume);
-    return splitFile(file, encoding, newBatch, [&](std::unique_ptr<PairBatch> batch) { consume(*batch); });
+    // On one thread the reader converts what it asks for, and nothing more.
+    return splitFile(
+        file, encoding, newBatch, [&](std::unique_ptr<PairBatch> batch) { consume(*batch); }, [] { return false; });
 }
 
 }  // namespace velmora

@@ -7,13 +7,27 @@
 #include <vector>
 
 #include "dxf/group_pairs.h"
+#include "platform/errors.h"
 #include "platform/locale_numbers.h"
 #include "tests/support/temp_dir.h"
 
 namespace velmora::test {
 namespace {
 
-using Seen = std::tuple<int, std::u16string, std::u16string, bool, bool, long double>;
+// A pair as the reader takes it: code, code line, value line, and the value
+// as a real when it is one.
+using Seen = std::tuple<int, std::u16string, std::u16string, bool, long double>;
+
+Seen taken(const PairBatch& batch, const GroupPair& p, std::u16string& scratch) {
+    const GroupValue v = batch.value(p, scratch, nullptr);
+    Seen pair(p.code, batch.codeText(p), std::u16string(v.text()), false, 0);
+    try {
+        std::get<4>(pair) = v.toExtended();
+        std::get<3>(pair) = true;
+    } catch (const ConvertError&) {
+    }
+    return pair;
+}
 
 std::vector<Seen> pairsOf(const std::filesystem::path& file, bool readAhead, TextEncoding encoding) {
     std::vector<Seen> seen;
@@ -21,11 +35,7 @@ std::vector<Seen> pairsOf(const std::filesystem::path& file, bool readAhead, Tex
     ReadableFile readable(file);
     EXPECT_EQ(forEachPairBatch(readable, encoding, readAhead,
                                [&](const PairBatch& batch) {
-                                   for (const GroupPair& p : batch.pairs) {
-                                       const GroupValue v = batch.value(p, scratch, nullptr);
-                                       seen.emplace_back(p.code, batch.codeText(p), std::u16string(v.text()),
-                                                         p.real().known, p.real().valid, p.real().value);
-                                   }
+                                   for (const GroupPair& p : batch.pairs) seen.push_back(taken(batch, p, scratch));
                                }),
               FileReadFailure::None);
     return seen;
@@ -53,10 +63,10 @@ TEST(GroupPairs, ReadAheadGivesTheSamePairsAsReadingInline) {
     const std::vector<Seen> ahead = pairsOf(file, true, TextEncoding::Utf8);
     ASSERT_GT(inline_.size(), 100'000u);
     EXPECT_TRUE(inline_ == ahead);
-    EXPECT_EQ(inline_.back(), Seen(0, u"0", u"", false, false, 0));
-    EXPECT_EQ(inline_[1], Seen(8, u"8", u"\u90E8", false, false, 0));
-    EXPECT_EQ(inline_[2], Seen(-999, u"x1", u"1e3", true, true, 1000));
-    EXPECT_EQ(inline_[3], Seen(70, u"70", u"-12", true, true, -12));
+    EXPECT_EQ(inline_.back(), Seen(0, u"0", u"", false, 0));
+    EXPECT_EQ(inline_[1], Seen(8, u"8", u"\u90E8", false, 0));
+    EXPECT_EQ(inline_[2], Seen(-999, u"x1", u"1e3", true, 1000));
+    EXPECT_EQ(inline_[3], Seen(70, u"70", u"-12", true, -12));
 }
 
 TEST(GroupPairs, AReaderThatStopsStopsTheSplitter) {
