@@ -2,11 +2,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <type_traits>
 #include <vector>
 
 #include "geometry/curve_conversion.h"
 #include "geometry/float_checks.h"
 #include "geometry/plane_geometry.h"
+#include "platform/memory_hints.h"
 #include "store/table_growth.h"
 
 namespace velmora {
@@ -158,19 +160,31 @@ PolylinePlan planPolylines(const std::vector<TLwpBlk>& lwps, const std::vector<T
     return plan;
 }
 
-void convertPolylines(const std::vector<TLwpBlk>& lwps, const std::vector<TLwpVer>& vertices,
-                      Output& out) {
+// The vertices before the cursor are never read again: their memory goes
+// back to the system a few MiB at a time, so the vertex table shrinks while
+// the lines and arcs it becomes grow.
+void releaseReadVertices(std::vector<TLwpVer>& vertices, std::size_t cursor, std::size_t& released) {
+    constexpr std::size_t kStep = (std::size_t{4} << 20) / sizeof(TLwpVer);
+    static_assert(std::is_trivially_destructible_v<TLwpVer>);
+    if (cursor < released + kStep) return;
+    releasePages(vertices.data() + released, (cursor - released) * sizeof(TLwpVer));
+    released = cursor;
+}
+
+void convertPolylines(const std::vector<TLwpBlk>& lwps, std::vector<TLwpVer>& vertices, Output& out) {
     const PolylinePlan plan = planPolylines(lwps, vertices, out.model, 0);
     out.lines.reserveMore(plan.lines);
     out.arcs.reserveMore(plan.arcs);
     std::vector<TLwpVer> buffer;
     buffer.reserve(kTableGrowthStep);
-    std::size_t cursor = 0;
+    std::size_t cursor = 0, released = 0;
     for (const TLwpBlk& lwp : lwps) {
         if (lwp.code60 != 0) continue;
         gatherVertices(vertices, lwp.ihand, cursor, buffer);
         decompose(out, lwp, buffer);
+        releaseReadVertices(vertices, cursor, released);
     }
+    vertices = std::vector<TLwpVer>();  // partly released: never to be read again
 }
 
 }  // namespace

@@ -7,12 +7,14 @@
 
 namespace velmora {
 
-// Polylines of block definitions -> blockLines and blockArcs.
+// Polylines of block definitions -> blockLines and blockArcs. The vertex
+// table is used up: its memory goes back as the pass reads it, and it is
+// left empty.
 void convertBlockLwps(DrawingStore& store);
 
 // Model polylines -> modelLines and modelArcs; these also take the polyline's
 // extrusion, turn arcs of at most one degree into chords and draw the M edges
-// of polygon meshes.
+// of polygon meshes. The vertex table is used up, as above.
 void convertModelLwps(DrawingStore& store);
 
 // Rows convertModelLwps will append: at most `lines` lines and `arcs` arcs,

@@ -11,4 +11,10 @@ namespace velmora {
 // nothing where the system has no such pages or the block is small.
 void adviseHugePages(void* begin, std::size_t bytes);
 
+// Gives the memory of the whole pages inside [begin, begin + bytes) back to
+// the system at once, for rows a pass has read for the last time: their
+// contents are lost (they read as zeros). Only a hint: it does nothing where
+// the system has no such call.
+void releasePages(void* begin, std::size_t bytes);
+
 }  // namespace velmora

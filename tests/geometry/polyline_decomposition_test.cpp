@@ -195,3 +195,21 @@ TEST(PolylinePasses, MeshesAndPolyfaces) {
     EXPECT_TRUE(block.blockLines.empty());
     EXPECT_TRUE(block.blockArcs.empty());
 }
+
+// A vertex table of several MiB is given back as the pass reads it: every
+// segment still comes from its own vertices, and the table is left empty.
+TEST(ConvertModelLwps, ALargeVertexTableIsUsedUp) {
+    DrawingStore s;
+    constexpr int kPolylines = 20'000;
+    for (int i = 0; i < kPolylines; ++i)
+        modelPolylines(s).add({{pt(i, 0), 0}, {pt(i, 1), 0}, {pt(i + 1, 1), 0}, {pt(i + 1, 2), 0}});
+    convertModelLwps(s);
+    ASSERT_EQ(s.modelLines.size(), 3u * kPolylines);
+    int wrong = 0;
+    for (int i = 0; i < kPolylines; ++i) {
+        const TAcadLineBlk* l = &s.modelLines[3 * static_cast<std::size_t>(i)];
+        wrong += !(l[0].st == pt(i, 0) && l[0].ed == pt(i, 1) && l[1].ed == pt(i + 1, 1) && l[2].ed == pt(i + 1, 2));
+    }
+    EXPECT_EQ(wrong, 0);
+    EXPECT_TRUE(s.modelLwpVertices.empty());
+}
