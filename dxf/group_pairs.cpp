@@ -85,9 +85,8 @@ public:
     void finish() {
         if (!haveCode_) return;
         auto batch = startBatch(false);
-        GroupPair& p = batch->pairs.emplace_back();
-        p.code = code_;
-        p.codeAt = GroupPair::kCarried;
+        batch->pairs.makeRoom(1);
+        batch->pairs.append() = GroupPair(code_, GroupPair::kCarried, 0, 0, 0, ConvertedReal{});
         haveCode_ = false;
         deliver_(std::move(batch));
     }
@@ -105,6 +104,7 @@ private:
     template <class CharT>
     void split(PairBatch& batch, std::basic_string_view<CharT> text) {
         const CharT* base = text.data();
+        batch.pairs.makeRoom(text.size() / 2 + 2);  // a pair takes two line ends, but for one carried in
         forEachLineIn(text, [&](std::basic_string_view<CharT> line) {
             line = trimmedBlanks(line);
             const auto at = static_cast<std::uint32_t>(line.data() - base);
@@ -117,7 +117,8 @@ private:
                 return;
             }
             haveCode_ = false;
-            batch.pairs.emplace_back(code_, codeAt_, codeSize_, at, size, convert_ && realCode(code_) ? convertedAhead(line) : ConvertedReal{});
+            batch.pairs.append() =
+                GroupPair(code_, codeAt_, codeSize_, at, size, convert_ && realCode(code_) ? convertedAhead(line) : ConvertedReal{});
         });
         if (haveCode_ && codeAt_ != GroupPair::kCarried) carried_.assign(text.begin() + codeAt_, text.begin() + codeAt_ + codeSize_);
         else if (haveCode_) carried_ = batch.carriedCode;
@@ -186,7 +187,7 @@ public:
     void makeBatches(std::size_t count, std::size_t pairs) {
         for (std::size_t i = 0; i < count; ++i) {
             spare_.push_back(newBatch());
-            spare_.back()->pairs.reserve(pairs);
+            spare_.back()->pairs.makeRoom(pairs);
         }
     }
     void recycle(std::unique_ptr<PairBatch> batch) {
@@ -202,10 +203,7 @@ public:
         std::unique_ptr<PairBatch> batch = std::move(spare_.back());
         spare_.pop_back();
         lock.unlock();
-        batch->bytes.clear();
-        batch->text.clear();
-        batch->carriedCode.clear();
-        batch->pairs.clear();
+        batch->clear();
         return batch;
     }
 
@@ -221,9 +219,9 @@ private:
 struct SplitterStopped {};
 
 // Four batches in flight: one filled, two waiting, one read. A block of a
-// MiB of DXF text holds about 90,000 pairs.
+// MiB of DXF text holds about 90,000 pairs, and room for the most it could.
 constexpr std::size_t kBatches = 4;
-constexpr std::size_t kPairsPerBatch = 120'000;
+constexpr std::size_t kPairsPerBatch = (std::size_t{1} << 20) / 2 + 2;
 
 FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
                            const std::function<void(const PairBatch&)>& consume) {
@@ -277,6 +275,13 @@ ConvertedReal GroupPair::real() const {
 }
 
 
+void PairBatch::clear() {
+    bytes.clear();
+    text.clear();
+    carriedCode.clear();
+    pairs.clear();
+}
+
 std::u16string PairBatch::codeText(const GroupPair& p) const {
     if (p.codeAt == GroupPair::kCarried) return carriedCode;
     if (ascii) return std::u16string(bytes.begin() + p.codeAt, bytes.begin() + p.codeAt + p.codeSize);
@@ -292,8 +297,18 @@ FileReadFailure forEachPairBatch(ReadableFile& file, TextEncoding encoding, bool
                                  const std::function<void(const PairBatch&)>& consume) {
     if (readAhead) return splitAhead(file, encoding, consume);
     // On one thread the reader converts what it asks for, and nothing more.
-    return splitFile(
-        file, encoding, newBatch, [&](std::unique_ptr<PairBatch> batch) { consume(*batch); }, [] { return false; });
+    // One batch, filled again for every block.
+    std::unique_ptr<PairBatch> spare = newBatch();
+    auto take = [&] {
+        std::unique_ptr<PairBatch> batch = spare ? std::move(spare) : newBatch();
+        batch->clear();
+        return batch;
+    };
+    auto deliver = [&](std::unique_ptr<PairBatch> batch) {
+        consume(*batch);
+        spare = std::move(batch);
+    };
+    return splitFile(file, encoding, take, deliver, [] { return false; });
 }
 
 }  // namespace velmora

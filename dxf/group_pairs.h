@@ -8,9 +8,11 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "dxf/group_value.h"
@@ -39,11 +41,11 @@ inline int codeNumber(std::string_view code) {
 // so their size is most of what a block costs to hand over.
 struct GroupPair {
     static constexpr std::uint32_t kCarried = UINT32_MAX;  // the code line ended the block before
-    int code = kNotACode;
-    std::uint32_t codeAt = 0, codeSize = 0;    // in the batch's text, unless kCarried
-    std::uint32_t valueAt = 0, valueSize = 0;  // in the batch's text
+    int code;
+    std::uint32_t codeAt, codeSize;    // in the batch's text, unless kCarried
+    std::uint32_t valueAt, valueSize;  // in the batch's text
 
-    GroupPair() = default;
+    GroupPair() = default;  // uninitialised, so room for pairs costs nothing until written
     GroupPair(int code, std::uint32_t codeAt, std::uint32_t codeSize, std::uint32_t valueAt, std::uint32_t valueSize,
               const ConvertedReal& real)
         : code(code), codeAt(codeAt), codeSize(codeSize), valueAt(valueAt), valueSize(valueSize) {
@@ -59,18 +61,42 @@ struct GroupPair {
 private:
     // An x87 extended real keeps its value in 10 of its 16 bytes.
     static constexpr std::size_t kRealBytes = std::numeric_limits<Extended>::digits == 64 ? 10 : sizeof(Extended);
-    std::uint8_t realState_ = 0;  // bit 0 known, bit 1 valid
-    std::array<unsigned char, kRealBytes> realBytes_{};
+    std::uint8_t realState_;  // bit 0 known, bit 1 valid
+    std::array<unsigned char, kRealBytes> realBytes_;
 };
-static_assert(sizeof(GroupPair) <= 32);
+static_assert(sizeof(GroupPair) <= 32 && std::is_trivially_default_constructible_v<GroupPair>);
+
+// The pairs of a batch. Room for the most pairs a block can hold is made
+// before it is split, so an append checks nothing; room never written costs
+// no memory.
+class PairList {
+public:
+    // Room for `pairs` pairs in an empty list.
+    void makeRoom(std::size_t pairs) {
+        if (pairs <= capacity_) return;
+        items_ = std::make_unique_for_overwrite<GroupPair[]>(pairs);
+        capacity_ = pairs;
+    }
+    GroupPair& append() { return items_[count_++]; }
+    void clear() { count_ = 0; }
+
+    std::size_t size() const { return count_; }
+    const GroupPair* begin() const { return items_.get(); }
+    const GroupPair* end() const { return items_.get() + count_; }
+
+private:
+    std::unique_ptr<GroupPair[]> items_;
+    std::size_t count_ = 0, capacity_ = 0;
+};
 
 struct PairBatch {
     bool ascii = true;
     std::string bytes;           // the block, when it is pure ASCII
     std::u16string text;         // the block decoded, otherwise
     std::u16string carriedCode;  // the text of a kCarried code line
-    std::vector<GroupPair> pairs;
+    PairList pairs;
 
+    void clear();
     std::u16string codeText(const GroupPair& p) const;
     // The value as the group tables take it.
     GroupValue value(const GroupPair& p, std::u16string& scratch, NameTable* names) const;
