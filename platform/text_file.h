@@ -65,9 +65,38 @@ template <class Fn>
 void forEachLineIn(std::u16string_view text, Fn&& fn) {
     forEachLineOfText(text, fn);
 }
+
+// 0x80 in each byte of `word` that equals `c`, and nothing else.
+inline std::uint64_t bytesEqual(std::uint64_t word, char c) {
+    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+    const std::uint64_t x = word ^ (kOnes * static_cast<unsigned char>(c));
+    return ~(((x & kLow7) + kLow7) | x | kLow7);
+}
+
+// The same on bytes, whose line ends are found eight bytes at a time: every
+// CR and LF of a word at once, so a short line costs a few steps.
 template <class Fn>
 void forEachLineIn(std::string_view text, Fn&& fn) {
-    forEachLineOfText(text, fn);
+    std::size_t start = 0, afterCr = 0;  // 1 + the CR that ended the last line, or 0
+    auto lineEnd = [&](std::size_t at) {
+        if (text[at] == '\n' && afterCr == at && at > 0) {  // CR LF: one line end
+            start = at + 1;
+            return;
+        }
+        fn(text.substr(start, at - start));
+        start = at + 1;
+        if (text[at] == '\r') afterCr = at + 1;
+    };
+    std::size_t i = 0;
+    for (; i + 8 <= text.size(); i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, text.data() + i, 8);
+        for (std::uint64_t ends = bytesEqual(word, '\n') | bytesEqual(word, '\r'); ends != 0; ends &= ends - 1)
+            lineEnd(i + static_cast<std::size_t>(std::countr_zero(ends) / 8));
+    }
+    for (; i < text.size(); ++i)
+        if (text[i] == '\n' || text[i] == '\r') lineEnd(i);
+    if (start < text.size()) fn(text.substr(start));
 }
 
 // Decodes file contents: a byte order mark (when detected) picks the

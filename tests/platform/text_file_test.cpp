@@ -20,6 +20,22 @@ TEST(SplitLines, LineEndsAsTheStringListReadsThem) {
     EXPECT_EQ(splitLines(std::u16string(u"a\0b\n", 4)), Lines{std::u16string(u"a\0b", 3)});
 }
 
+// Bytes split eight at a time give the lines splitLines gives, for every
+// mix of CR, LF and text around and across the words' edges.
+TEST(SplitLines, BytesSplitAsText) {
+    std::uint32_t seed = 1;
+    for (int round = 0; round < 3000; ++round) {
+        std::string bytes;
+        for (int i = 0, size = round % 41; i < size; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            bytes += "a\r\nb"[seed >> 30];
+        }
+        Lines lines;
+        forEachLineIn(std::string_view(bytes), [&](std::string_view l) { lines.emplace_back(l.begin(), l.end()); });
+        ASSERT_EQ(lines, splitLines(std::u16string(bytes.begin(), bytes.end()))) << bytes.size();
+    }
+}
+
 TEST(ReadTextFileLines, ReadsByMarkOrInTheNamedEncoding) {
     testsupport::TempDir dir;
     auto ansi = dir.write("ansi.txt", "\x82\xA0\r\nx");
