@@ -99,7 +99,9 @@ TEST_F(LocaleNumbers, FastPathAgreesWithTheCLibrary) {
                 if (rng() % 2) text.push_back(rng() % 2 ? u'-' : u'+');
                 text += digits(static_cast<int>(rng() % 3));
             }
-            ASSERT_EQ(tryStrToFloat(text), tryStrToFloatByCLibrary(text))
+            const std::optional<long double> library = tryStrToFloatByCLibrary(text);
+            ASSERT_EQ(tryStrToFloat(text), library) << std::string(text.begin(), text.end());
+            ASSERT_EQ(tryStrToFloat(std::string(text.begin(), text.end())), library)  // bytes: 8 digits a step
                 << std::string(text.begin(), text.end());
         }
     }
@@ -109,7 +111,10 @@ TEST_F(LocaleNumbers, FastPathAgreesWithTheCLibrary) {
           u"1e27", u"1e28", u"1e-27", u"1e-28", u"123456789012345678.9e-27", u"-0", u"-0.0e5", u"0e99999",
           u"000000000000000000000000000001", u"4.9406564584124654e-324", u"1.7976931348623157e308",
           u"0.1", u"0.3", u"2.2250738585072011e-308", u"9007199254740993", u"1e-4951", u"1.18973149535723176e+4932"})
-        EXPECT_EQ(tryStrToFloat(edge), tryStrToFloatByCLibrary(edge))
-            << std::string(edge, edge + std::char_traits<char16_t>::length(edge));
+    {
+        const std::string bytes(edge, edge + std::char_traits<char16_t>::length(edge));
+        EXPECT_EQ(tryStrToFloat(edge), tryStrToFloatByCLibrary(edge)) << bytes;
+        EXPECT_EQ(tryStrToFloat(bytes), tryStrToFloatByCLibrary(edge)) << bytes;
+    }
     EXPECT_TRUE(std::signbit(*tryStrToFloat(u"-0")));
 }
