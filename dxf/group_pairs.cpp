@@ -153,6 +153,7 @@ public:
     // False once the queue is closed.
     bool push(std::unique_ptr<PairBatch> batch) {
         std::unique_lock lock(mutex_);
+        aheadOfReader_ = !batches_.empty();
         changed_.wait(lock, [&] { return closed_ || batches_.size() < kDepth; });
         if (closed_) return false;
         batches_.push_back(std::move(batch));
@@ -169,10 +170,11 @@ public:
         changed_.notify_all();
         return batch;
     }
-    // Whether a batch waits for the reader.
-    bool waiting() {
+    // Whether the reader still had a batch to read when the last one came:
+    // asked right after a push, the queue itself would always hold that one.
+    bool aheadOfReader() {
         std::lock_guard lock(mutex_);
-        return !batches_.empty();
+        return aheadOfReader_;
     }
     void close() {
         std::lock_guard lock(mutex_);
@@ -214,6 +216,7 @@ private:
     std::deque<std::unique_ptr<PairBatch>> batches_;
     std::vector<std::unique_ptr<PairBatch>> spare_;
     bool closed_ = false;
+    bool aheadOfReader_ = false;
 };
 
 struct SplitterStopped {};
@@ -240,7 +243,7 @@ FileReadFailure splitAhead(ReadableFile& file, TextEncoding encoding,
                 if (!queue.push(std::move(batch))) throw SplitterStopped{};
             };
             // Ahead of the reader, convert; once it waits, leave it the reals.
-            failure = splitFile(file, encoding, take, deliver, [&] { return queue.waiting(); });
+            failure = splitFile(file, encoding, take, deliver, [&] { return queue.aheadOfReader(); });
         } catch (const SplitterStopped&) {
         } catch (...) {
             splitterError = std::current_exception();
