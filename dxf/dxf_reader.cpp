@@ -469,12 +469,13 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
             progressBar->setPosition(0);
             progressBar->setMaximum(kProgressMaximum);
         }
-        reserveDxfRows(store, countDxfRows(file, readsAhead(file)));
+        const bool bothCores = readsAhead(file);
+        reserveDxfRows(store, countDxfRows(file, bothCores));
         DxfReader reader(store, progressBar, static_cast<std::size_t>(file.size()));
         FileReadFailure failure = FileReadFailure::None;
         try {
             failure = forEachPairBatch(file, encoding == DxfEncoding::Utf8 ? TextEncoding::Utf8 : TextEncoding::Ansi,
-                                       readsAhead(file), [&](const PairBatch& batch) { reader.pairs(batch); });
+                                       bothCores, [&](const PairBatch& batch) { reader.pairs(batch); });
         } catch (const PairFailure&) {
             status = lineReport(fileName, reader, true);
             if (ownerWindow) ownerWindow->show(lineReport(fileName, reader, false));

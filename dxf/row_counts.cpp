@@ -4,6 +4,7 @@
 #include <functional>
 #include <future>
 #include <string>
+#include <utility>
 #include <string_view>
 
 #include "dxf/group_pairs.h"
@@ -135,18 +136,18 @@ std::uint64_t entityStartNearMiddle(ReadableFile& file) {
     });
     if (failure != FileReadFailure::None) return 0;
     const std::string_view w(window);
-    std::size_t end = lineEndIn(w, 0);  // the line the middle falls in is skipped
+    std::uint64_t found = 0;
+    bool first = true;  // the line the middle falls in is skipped
     std::size_t zeroAt = std::string_view::npos;
-    while (end < w.size()) {
-        const std::size_t start = end + (w[end] == '\r' && end + 1 < w.size() && w[end + 1] == '\n' ? 2 : 1);
-        end = lineEndIn(w, start);
-        if (end == w.size()) break;
-        const std::string_view line = trimmedBlanks(w.substr(start, end - start));
+    forEachLineIn(w, [&](std::string_view line) {
+        const auto start = static_cast<std::size_t>(line.data() - w.data());
+        if (found != 0 || std::exchange(first, false) || start + line.size() == w.size()) return;  // or cut off
+        line = trimmedBlanks(line);
         const bool keyword = !line.empty() && line.front() >= 'A' && line.front() <= 'Z';
-        if (zeroAt != std::string_view::npos && keyword && line != "VERTEX" && line != "SEQEND") return middle + zeroAt;
+        if (zeroAt != std::string_view::npos && keyword && line != "VERTEX" && line != "SEQEND") found = middle + zeroAt;
         zeroAt = line == "0" ? start : std::string_view::npos;
-    }
-    return 0;
+    });
+    return found;
 }
 
 template <class Row>

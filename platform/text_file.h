@@ -27,43 +27,18 @@ enum class ByteOrderMarks { Detect, Ignore, SkipUtf8 };
 // line, so "a\n" is one line and "" none. NUL characters are kept.
 std::vector<std::u16string> splitLines(std::u16string_view text);
 
-// The index of the first CR or LF at or after `from`, or the text's size;
-// bytes are tested eight at a time.
-inline std::size_t lineEndIn(std::string_view text, std::size_t from) {
-    constexpr std::uint64_t kOnes = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    std::size_t i = from;
-    for (; i + 8 <= text.size(); i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, text.data() + i, 8);
-        const std::uint64_t lf = word ^ (kOnes * '\n'), cr = word ^ (kOnes * '\r');
-        const std::uint64_t found = (((lf - kOnes) & ~lf) | ((cr - kOnes) & ~cr)) & kHigh;
-        if (found) return i + static_cast<std::size_t>(std::countr_zero(found) / 8);  // the lowest is exact
-    }
-    while (i < text.size() && text[i] != '\r' && text[i] != '\n') ++i;
-    return i;
-}
-inline std::size_t lineEndIn(std::u16string_view text, std::size_t from) {
-    std::size_t i = from;
-    while (i < text.size() && text[i] != u'\r' && text[i] != u'\n') ++i;
-    return i;
-}
-
-template <class CharT, class Fn>
-void forEachLineOfText(std::basic_string_view<CharT> text, Fn&& fn) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        const std::size_t end = lineEndIn(text, start);
-        if (end == text.size()) break;
-        fn(text.substr(start, end - start));
-        start = end + ((text[end] == CharT('\r') && end + 1 < text.size() && text[end + 1] == CharT('\n')) ? 2 : 1);
-    }
-    if (start < text.size()) fn(text.substr(start));
-}
-
 // Calls fn(line) for each line of `text`, as splitLines finds them.
 template <class Fn>
 void forEachLineIn(std::u16string_view text, Fn&& fn) {
-    forEachLineOfText(text, fn);
+    std::size_t start = 0;
+    while (start < text.size()) {
+        std::size_t end = start;
+        while (end < text.size() && text[end] != u'\r' && text[end] != u'\n') ++end;
+        if (end == text.size()) break;
+        fn(text.substr(start, end - start));
+        start = end + ((text[end] == u'\r' && end + 1 < text.size() && text[end + 1] == u'\n') ? 2 : 1);
+    }
+    if (start < text.size()) fn(text.substr(start));
 }
 
 // 0x80 in each byte of `word` that equals `c`, and nothing else.
