@@ -478,7 +478,9 @@ BlockItemCounts readBlockItemBytes(DrawingStore& store, std::string_view bytes) 
     BlockItemCounts counts;
     startRead(store);
     ItemListReader reader(store, counts, bytes.size());
-    forEachTextLine(bytes, TextEncoding::Ansi, ItemLineParser<char>(reader, counts),
+    // A host may write the file as UTF-8 without a byte order mark.
+    const TextEncoding encoding = holdsUtf8Beyond127(bytes) ? TextEncoding::Utf8 : TextEncoding::Ansi;
+    forEachTextLine(bytes, encoding, ItemLineParser<char>(reader, counts),
                     ItemLineParser<char16_t>(reader, counts));
     reader.finish();
     counts.result = counts.items > 0;

@@ -24,6 +24,8 @@ struct BlockItemCounts {
 
 inline constexpr const char* kBlockItemListName = "listBlockItems.txt";
 
+// The file's text: by its byte order mark, else UTF-8 when it is valid UTF-8
+// beyond ASCII (as a host may write it), else the ANSI code page.
 // Reads the item list file into modelLines, modelArcs, modelCircles, modelLwps
 // and modelLwpVertices. A missing file gives result false, all counts 0 and
 // those tables empty. A file that exists but cannot be read throws FileError

@@ -21,6 +21,16 @@ void refuseControlCharacters(const std::u16string& text, const char* what) {
 
 }  // namespace
 
+void refuseCommandLineAnswer(const std::u16string& text, const char* what) {
+    refuseControlCharacters(text, what);
+    if (text.find(u'"') != std::u16string::npos)
+        throw HostError(std::string(what) + " holds a double quotation mark and is not sent to the host");
+}
+
+std::u16string commandLineAnswer(const std::u16string& text) {
+    return text.find(u' ') == std::u16string::npos ? text : u"\"" + text + u"\"";
+}
+
 bool hasControlCharacter(const std::u16string& text) {
     auto isAsciiLetter = [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); };
     for (std::size_t i = 0; i < text.size(); ++i) {
@@ -81,9 +91,9 @@ std::vector<std::u16string> listHostBlocks(HostDocument& document) {
 }
 
 void insertBlockByCommand(HostDocument& document, const std::u16string& name) {
-    refuseControlCharacters(name, "the block name");
+    refuseCommandLineAnswer(name, "the block name");
     document.sendCommand(u"^C^C");
-    document.sendCommand(u"-insert\r" + name + u"\r");
+    document.sendCommand(u"-insert\r" + commandLineAnswer(name) + u"\r");
 }
 
 void insertBlockByClipboard(WindowFunctions& windows, InanoCADApplication& application, HostDocument& document,

@@ -16,6 +16,14 @@ namespace velmora {
 // a caret before a letter (^C cancels, ^M is Enter).
 bool hasControlCharacter(const std::u16string& text);
 
+// The host's command line ends an answer at CR, LF or a space outside double
+// quotes: a text holding a space is sent in double quotes, any other as it is.
+std::u16string commandLineAnswer(const std::u16string& text);
+// HostError naming `what` when `text` cannot be one answer of the command
+// line: a control character, or a double quotation mark, which no quoting
+// can carry.
+void refuseCommandLineAnswer(const std::u16string& text, const char* what);
+
 // Replaces store.layers by the document's layers.
 void importHostLayers(DrawingStore& store, HostDocument& document);
 
@@ -27,7 +35,8 @@ void listHostBlocks(HostDocument& document, const std::function<void(std::u16str
 
 // The block and file names below are refused with HostError before anything
 // is sent when they hold a control character, so that a name can never type
-// further commands into the host.
+// further commands into the host; the command insert also refuses a double
+// quotation mark and quotes a name that holds a space.
 void insertBlockByCommand(HostDocument& document, const std::u16string& name);
 void insertBlockByClipboard(WindowFunctions& windows, InanoCADApplication& application,
                             HostDocument& document, const std::u16string& name);

@@ -39,7 +39,7 @@ bool isFlagSet(const HostValue& value) {
 bool makeBlockItemList(HostLink& link, const std::u16string& name, int timeoutSeconds) {
     std::u16string folder = folderText(link.programFolder);
     if (hasControlCharacter(name)) throw HostError("the block name holds a control character and is not sent to the host");
-    if (hasControlCharacter(folder)) throw HostError("the program folder holds a control character and is not sent to the host");
+    refuseCommandLineAnswer(folder, "the program folder");
 
     auto application = connectHost(link, false);
     if (!application) return false;
@@ -51,7 +51,7 @@ bool makeBlockItemList(HostLink& link, const std::u16string& name, int timeoutSe
     document->setSystemVariable(u"USERS2", HostValue{name});
     document->setSystemVariable(u"USERI1", HostValue{std::int32_t{0}});
     document->sendCommand(u"^C^C");
-    document->sendCommand(u"LSP\rL\r" + folder + u"Velmora.lsp\r");
+    document->sendCommand(u"LSP\rL\r" + commandLineAnswer(folder + u"Velmora.lsp") + u"\r");
     document->sendCommand(u"makeBlockItems\r");
 
     WindowFunctions& windows = link.windows;

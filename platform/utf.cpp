@@ -64,6 +64,20 @@ char32_t decodeUtf8(std::string_view text, std::size_t& i) {
 
 }  // namespace
 
+bool holdsUtf8Beyond127(std::string_view text) {
+    bool beyond = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (static_cast<std::uint8_t>(text[i]) < 0x80) {
+            ++i;
+            continue;
+        }
+        const std::size_t at = i;
+        if (decodeUtf8(text, i) == kReplacement && i == at + 1) return false;
+        beyond = true;
+    }
+    return beyond;
+}
+
 std::u16string utf8ToUtf16(std::string_view text) {
     std::u16string out;
     out.reserve(text.size());

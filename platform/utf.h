@@ -11,6 +11,10 @@ namespace velmora {
 std::u16string utf8ToUtf16(std::string_view text);
 std::string utf16ToUtf8(std::u16string_view text);
 
+// True when `text` is valid UTF-8 and holds a character beyond ASCII (text
+// in code page 932 almost never is).
+bool holdsUtf8Beyond127(std::string_view text);
+
 // A file name given as UTF-8 (a command-line argument): on Windows the path
 // would otherwise read it in the ANSI code page.
 std::filesystem::path pathFromUtf8(std::string_view text);

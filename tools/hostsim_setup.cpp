@@ -1,12 +1,28 @@
 #include "tools/hostsim_setup.h"
 
+#include <cstdlib>
 #include <stdexcept>
 
 #include "host/host_api.h"
 #include "platform/files.h"
+#include "platform/locale_numbers.h"
 #include "platform/utf.h"
 
 namespace velmora::tool {
+
+namespace {
+
+long number(const ParsedArgs& args, const std::string& name, long fallback, long most) {
+    const auto text = args.option(name);
+    if (!text) return fallback;
+    char* end = nullptr;
+    const long value = std::strtol(text->c_str(), &end, 10);
+    if (text->empty() || *end != '\0' || value < 0 || value > most)
+        throw UsageError(name + " takes a whole number from 0 to " + std::to_string(most));
+    return value;
+}
+
+}  // namespace
 
 HostsimSetup hostsimSetup(const ParsedArgs& args) {
     if (args.positional.size() > 1) throw UsageError("one drawing at most");
@@ -19,6 +35,17 @@ HostsimSetup hostsimSetup(const ParsedArgs& args) {
     const auto log = args.option("--log");
     setup.logFile = log ? pathFromUtf8(*log) : executableFolder() / "velmora-hostsim.log";
     setup.modal = args.flag("--modal");
+    setup.host.modal = setup.modal;
+    if (const auto name = args.option("--item-list-encoding")) {
+        const auto encoding = sim::scriptFileEncodingNamed(*name);
+        if (!encoding) throw UsageError("no item list encoding " + *name + " (ansi, utf8, utf8-bom, utf16)");
+        setup.host.itemListEncoding = *encoding;
+    }
+    setup.host.notReadyAfterCommand = std::chrono::milliseconds(number(args, "--not-ready", 0, 600000));
+    setup.host.windowState = static_cast<std::int32_t>(number(args, "--window-state", 1, 1000000));
+    setup.host.answerDelay = std::chrono::milliseconds(number(args, "--answer-delay", 0, 600000));
+    setup.host.earlyFlag = args.flag("--early-flag");
+    setup.host.decimalSeparator = static_cast<char>(decimalSeparator());
     return setup;
 }
 

@@ -33,7 +33,7 @@ void onSignal(int) { g_stop.store(true); }
 
 int run(int argc, char** argv) {
     tool::ParsedArgs args =
-        tool::parseArgs(std::vector<std::string>(argv + 1, argv + argc), {"--title", "--log"}, {"--modal", "--help"});
+        tool::parseArgs(std::vector<std::string>(argv + 1, argv + argc), tool::kHostsimValued, tool::kHostsimSwitches);
     if (args.flag("--help")) {
         std::fputs(tool::kHostsimUsage, stdout);
         return 0;
@@ -50,10 +50,8 @@ int run(int argc, char** argv) {
     signal(SIGPIPE, SIG_IGN);
 
     WindowRegistration registration(defaultWindowRegistry(), setup.title);
-    sim::SimHostOptions options;
+    sim::SimHostOptions options = setup.host;
     options.windowHandle = registration.handle();
-    options.modal = setup.modal;
-    options.decimalSeparator = static_cast<char>(decimalSeparator());
     sim::SimHost host(std::move(drawing), options, [&log](const nlohmann::json& entry) { log.write(entry); });
     host.onModalChange = [&registration](bool modal) { registration.setEnabled(!modal); };
     registration.setEnabled(!options.modal);

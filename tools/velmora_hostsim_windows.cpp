@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <exception>
 #include <map>
+#include <set>
 #include <memory>
 #include <string>
 
@@ -92,6 +93,12 @@ private:
     bool underWine_ = false;
 };
 
+std::set<std::string> windowsValued() {
+    std::set<std::string> valued = tool::kHostsimValued;
+    valued.insert({"--busy", "--fault"});
+    return valued;
+}
+
 DWORD g_mainThread = 0;
 
 BOOL WINAPI onConsoleControl(DWORD) {
@@ -101,7 +108,7 @@ BOOL WINAPI onConsoleControl(DWORD) {
 
 int run(const std::vector<std::string>& arguments) {
     tool::ParsedArgs args =
-        tool::parseArgs(arguments, {"--title", "--log", "--busy", "--fault"}, {"--modal", "--help"});
+        tool::parseArgs(arguments, windowsValued(), tool::kHostsimSwitches);
     if (args.flag("--help")) {
         std::fputs(tool::kHostsimUsage, stdout);
         std::fputs(kWindowsUsage, stdout);
@@ -122,10 +129,8 @@ int run(const std::vector<std::string>& arguments) {
     std::shared_ptr<sim::SimHost> host;
     com::ComFront front(
         [&](HWND window) {
-            sim::SimHostOptions options;
+            sim::SimHostOptions options = setup.host;
             options.windowHandle = static_cast<std::int64_t>(reinterpret_cast<std::uintptr_t>(window));
-            options.modal = setup.modal;
-            options.decimalSeparator = static_cast<char>(decimalSeparator());
             host = std::make_shared<sim::SimHost>(std::move(drawing), options, [&](const nlohmann::json& entry) {
                 log.write(entry);
                 if (entry.value("call", "") == "doc.sendCommand") busyUntil = Clock::now() + busy;

@@ -10,7 +10,8 @@
 #include <string_view>
 #include <vector>
 
-#include "host/sim/sim_item_list.h"
+#include <thread>
+
 #include "platform/files.h"
 #include "platform/utf.h"
 
@@ -104,54 +105,54 @@ bool parsePoint(const std::string& text, double point[3]) {
     return count >= 2;
 }
 
-bool startsWithNoCase(std::string_view text, std::size_t at, std::string_view word) {
-    if (text.size() - at < word.size()) return false;
-    for (std::size_t k = 0; k < word.size(); ++k)
-        if (std::tolower(static_cast<unsigned char>(text[at + k])) != word[k]) return false;
-    return true;
-}
-
-bool isCommandNameChar(char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '_' || c == '-';
-}
-
-// The command names of every "(defun c:NAME" outside comments and strings.
-// A plain scanner: a file of any size or shape costs one pass and no recursion.
-std::vector<std::string> definedLispCommands(std::string_view text) {
-    std::vector<std::string> names;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const char c = text[i];
-        if (c == ';') {
-            while (i < text.size() && text[i] != '\n' && text[i] != '\r') ++i;
-        } else if (c == '"') {
-            for (++i; i < text.size() && text[i] != '"'; ++i)
-                if (text[i] == '\\') ++i;
-        } else if (c == '(') {
-            std::size_t j = i + 1;
-            while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-            if (!startsWithNoCase(text, j, "defun")) continue;
-            j += 5;
-            const std::size_t blanks = j;
-            while (j < text.size() && std::isspace(static_cast<unsigned char>(text[j]))) ++j;
-            if (j == blanks || !startsWithNoCase(text, j, "c:")) continue;
-            j += 2;
-            const std::size_t begin = j;
-            while (j < text.size() && isCommandNameChar(text[j])) ++j;
-            if (j == begin || j == text.size()) continue;
-            if (std::isspace(static_cast<unsigned char>(text[j])) || text[j] == '(')
-                names.emplace_back(text.substr(begin, j - begin));
-        }
-    }
-    return names;
-}
-
 }  // namespace
 
 SimHost::SimHost(SimDrawing drawing, SimHostOptions options, Logger log)
-    : drawing_(std::move(drawing)), options_(options), log_(std::move(log)), modal_(options.modal) {
+    : drawing_(std::move(drawing)),
+      options_(options),
+      log_(std::move(log)),
+      modal_(options.modal),
+      windowState_(options.windowState) {
     for (int i = 1; i <= 5; ++i) {
         variables_["USERS" + std::to_string(i)] = std::string();
         variables_["USERI" + std::to_string(i)] = std::int32_t{0};
+    }
+    ScriptVariables variables{
+        [this](const std::string& name) { return scriptVariable(name); },
+        [this](const std::string& name, const SysValue& value) {
+            auto it = variables_.find(upper(name));
+            if (it == variables_.end() || it->second.index() != value.index()) return false;
+            it->second = value;
+            return true;
+        }};
+    ScriptOptions scriptOptions{options.itemListEncoding, options.decimalSeparator, options.earlyFlag,
+                                options.scriptLimits};
+    scripts_ = std::make_unique<SimScripts>(drawing_, std::move(variables), scriptOptions,
+                                            [this](const std::string& text) {
+                                                console_ += text;
+                                                for (std::size_t end; (end = console_.find('\n')) != std::string::npos;) {
+                                                    if (end > 0) log_(json{{"console", console_.substr(0, end)}});
+                                                    console_.erase(0, end + 1);
+                                                }
+                                            });
+}
+
+SimHost::~SimHost() = default;
+
+void SimHost::flushConsole() {
+    if (!console_.empty()) log_(json{{"console", console_}});
+    console_.clear();
+}
+
+bool SimHost::ready() const { return queue_.empty() && std::chrono::steady_clock::now() >= notReadyUntil_; }
+
+std::optional<SysValue> SimHost::scriptVariable(const std::string& name) const {
+    try {
+        const json value = systemVariable(name);
+        if (value.is_number_integer()) return static_cast<std::int32_t>(value.get<std::int64_t>());
+        return value.get<std::string>();
+    } catch (const std::exception&) {
+        return std::nullopt;
     }
 }
 
@@ -168,6 +169,7 @@ std::string SimHost::answer(std::string_view requestLine) {
     try {
         HostRequest request = parseHostRequest(requestLine);
         id = request.id;
+        if (options_.answerDelay.count() > 0) std::this_thread::sleep_for(options_.answerDelay);
         log_(json{{"call", request.op}, {"target", request.target}, {"args", request.args}});
         return makeAnswer(request.id, dispatch(request));
     } catch (const std::exception& e) {
@@ -390,36 +392,49 @@ bool SimHost::step() {
     if (item.discardHandle) {
         if (drawing_.findModelEntity(item.discardHandle)) eraseModelEntity(item.discardHandle);
     } else {
+        scripts_->completeFiles();
         processInput(item.input);
     }
+    if (options_.notReadyAfterCommand.count() > 0)
+        notReadyUntil_ = std::chrono::steady_clock::now() + options_.notReadyAfterCommand;
     return true;
 }
 
+// The command line as typed input: CR, LF and a space each end an answer,
+// except inside double quotes, which are not part of it.
 void SimHost::processInput(const std::string& text) {
-    std::string input = pendingInput_ + text;
+    const std::string input = pendingInput_ + text;
     pendingInput_.clear();
+    std::string answer;
+    bool quoted = false;
     std::size_t start = 0;
-    for (std::size_t i = 0; i <= input.size(); ++i) {
-        if (i < input.size() && input[i] != '\r' && input[i] != '\n') continue;
-        std::string answer = input.substr(start, i - start);
-        if (i == input.size()) {
-            // Typed without Enter: it waits on the command line, except the
-            // cancel keys, which act at once.
-            while (answer.starts_with("^C")) {
-                if (prompt_ != Prompt::None) note("command cancelled");
-                prompt_ = Prompt::None;
-                answer.erase(0, 2);
-            }
-            pendingInput_ = answer;
-            break;
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        const char c = input[i];
+        if (c == '"') {
+            quoted = !quoted;
+            continue;
+        }
+        if (quoted || (c != '\r' && c != '\n' && c != ' ')) {
+            answer += c;
+            continue;
         }
         while (answer.starts_with("^C")) {
             prompt_ = Prompt::None;
             answer.erase(0, 2);
         }
         processAnswer(answer);
+        answer.clear();
         start = i + 1;
     }
+    // Typed without Enter: it waits on the command line, except the cancel
+    // keys, which act at once.
+    std::string rest = input.substr(start);
+    while (rest.starts_with("^C")) {
+        if (prompt_ != Prompt::None) note("command cancelled");
+        prompt_ = Prompt::None;
+        rest.erase(0, 2);
+    }
+    pendingInput_ = rest;
 }
 
 void SimHost::processAnswer(const std::string& answer) {
@@ -491,8 +506,14 @@ void SimHost::runCommand(const std::string& command) {
         note("pasteclip: " + std::to_string(clipboard_.size()) + " objects pasted");
     } else if (name == "LSP") {
         prompt_ = Prompt::LspOption;
-    } else if (lispCommands_.count(name)) {
-        if (name == "MAKEBLOCKITEMS") makeBlockItems();
+    } else if (scripts_->defines(command)) {
+        const auto error = scripts_->run(command);
+        flushConsole();
+        if (error) {
+            log_(json{{"console", "; error: " + *error}});
+            note(command + ": error: " + *error + " (" + std::to_string(scripts_->openFiles()) +
+                 " files left open)");
+        }
     } else {
         note("unknown command " + command + " ignored");
     }
@@ -512,44 +533,13 @@ void SimHost::loadLisp(const std::string& fileName) {
     }
     std::ifstream in(file, std::ios::binary);
     std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    int defined = 0;
-    for (const std::string& name : definedLispCommands(text)) {
-        lispCommands_.insert(upper(name));
-        ++defined;
-    }
-    note("LSP: loaded " + fileName + ", " + std::to_string(defined) + " commands defined");
-}
-
-void SimHost::makeBlockItems() {
-    std::string folder = std::get<std::string>(variables_["USERS1"]);
-    std::string name = std::get<std::string>(variables_["USERS2"]);
-    // USERS1 is a LISP string: a doubled backslash stands for one.
-    std::string plain;
-    for (std::size_t i = 0; i < folder.size(); ++i) {
-        plain += folder[i];
-        if (folder[i] == '\\' && i + 1 < folder.size() && folder[i + 1] == '\\') ++i;
-    }
-    fs::path file = pathFromUtf8(plain) / "listBlockItems.txt";
-    if (plain.empty() || !pathFromUtf8(plain).is_absolute()) {
-        note("makeBlockItems: USERS1 is not a full folder name");
+    const auto error = scripts_->load(text);
+    flushConsole();
+    if (error) {
+        note("LSP: error in " + fileName + ": " + *error);
         return;
     }
-    SimBlock* block = drawing_.findBlock(name);
-    std::string text = block ? blockItemListFile(*block, options_.decimalSeparator) : std::string();
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    if (!out) {
-        note("makeBlockItems: cannot open " + plain);
-        return;
-    }
-    out.write(text.data(), static_cast<std::streamsize>(text.size()));
-    out.close();
-    if (!out) {
-        note("makeBlockItems: cannot write " + plain);
-        return;
-    }
-    variables_["USERI1"] = std::int32_t{1};
-    note("makeBlockItems: " + std::to_string(block ? block->entities.size() : 0) + " entities of \"" + name +
-         "\" listed");
+    note("LSP: loaded " + fileName);
 }
 
 SimBlock& SimHost::resolveBlock(const std::string& nameOrFile) {

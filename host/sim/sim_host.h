@@ -8,6 +8,8 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <set>
 #include <string>
 #include <variant>
@@ -17,16 +19,24 @@
 
 #include "host/host_protocol.h"
 #include "host/sim/sim_drawing.h"
+#include "host/sim/sim_script.h"
 
 namespace velmora::sim {
-
-using SysValue = std::variant<std::int32_t, std::string>;
 
 struct SimHostOptions {
     std::int64_t windowHandle = 0;
     bool modal = false;
     char decimalSeparator = '.';
     std::size_t maxQueuedCommands = 10000;
+    // The real host's edges: not ready for this long after each command
+    // string it worked through; the window state it reports first; every
+    // call answered this much later.
+    std::chrono::milliseconds notReadyAfterCommand{0};
+    std::int32_t windowState = 1;
+    std::chrono::milliseconds answerDelay{0};
+    ScriptFileEncoding itemListEncoding = ScriptFileEncoding::Ansi;
+    bool earlyFlag = false;
+    lisp::Limits scriptLimits;
 };
 
 class SimHost {
@@ -34,13 +44,14 @@ public:
     using Logger = std::function<void(const nlohmann::json&)>;
 
     SimHost(SimDrawing drawing, SimHostOptions options, Logger log);
+    ~SimHost();
 
     // The answer line to one request line; never throws for bad input.
     std::string answer(std::string_view requestLine);
     // Works through the next queued command string; false when the queue
     // was empty.
     bool step();
-    bool ready() const { return queue_.empty(); }
+    bool ready() const;
 
     bool modal() const { return modal_; }
     void setModal(bool modal);
@@ -71,7 +82,8 @@ private:
     void processAnswer(const std::string& answer);
     void runCommand(const std::string& command);
     void loadLisp(const std::string& file);
-    void makeBlockItems();
+    std::optional<SysValue> scriptVariable(const std::string& name) const;
+    void flushConsole();
 
     SimBlock& resolveBlock(const std::string& nameOrFile);
     std::int64_t insertBlock(const std::string& nameOrFile, const double point[3]);
@@ -92,7 +104,9 @@ private:
     std::vector<SimEntity> clipboard_;
     double clipboardBase_[3] = {0, 0, 0};
     std::vector<std::int64_t> selection_;
-    std::set<std::string> lispCommands_;  // upper-case names
+    std::chrono::steady_clock::time_point notReadyUntil_{};
+    std::string console_;  // what scripts printed, logged a line at a time
+    std::unique_ptr<SimScripts> scripts_;
 };
 
 // The fixed objects of the simulated host.

@@ -24,7 +24,6 @@
 #include "tests/support/temp_dir.h"
 #include "host/sim/sim_drawing.h"
 #include "host/sim/sim_host.h"
-#include "host/sim/sim_item_list.h"
 #include "host/sim_client.h"
 #include "platform/utf.h"
 
@@ -286,16 +285,17 @@ TEST_F(SimHostTest, CommandsRunAsynchronouslyAndUnknownOnesAreIgnored) {
                                         << "\n";
     send("LSP\rL\r" + (folder / "decoy.lsp").string() + "\rmakeBlockItems\r");
     runQueue();
-    EXPECT_TRUE(logged("note", "0 commands defined"));
+    EXPECT_TRUE(logged("note", "LSP: loaded"));
+    EXPECT_TRUE(logged("console", "(defun c:makeBlockItems ()"));
     EXPECT_EQ(call("doc.getSystemVariable", sim::kDocumentObject, {"USERI1"}), 0);
 
-    std::ofstream(folder / "script.lsp") << "(defun c:makeBlockItems (/ a) (princ))\n";
-    send("LSP\rL\r" + (folder / "script.lsp").string() + "\rmakeBlockItems\r");
+    // The shipped script is what writes the item list.
+    send("LSP\rL\r" + (fs::path(VELMORA_SOURCE_DIR) / "Velmora.lsp").string() + "\rmakeBlockItems\r");
     runQueue();
     EXPECT_EQ(call("doc.getSystemVariable", sim::kDocumentObject, {"USERI1"}), 1);
     std::string list = readFile(folder / "listBlockItems.txt");
     EXPECT_NE(list.find("(0 . LWPOLYLINE)"), std::string::npos);
-    EXPECT_NE(list.find("(42 . -1.0)"), std::string::npos);
+    EXPECT_NE(list.find("(42 . -1)"), std::string::npos);
     fs::remove_all(folder);
 }
 
@@ -310,37 +310,6 @@ TEST_F(SimHostTest, DiscardedReferenceStaysUntilTheQueuedCopyHasRun) {
     EXPECT_EQ(space.back()["name"], "chair");
     EXPECT_NE(space.back()["handle"], ref["object"]);
     EXPECT_THROW(call("reference.deleteReference", ref["object"]), std::runtime_error);  // already gone
-}
-
-TEST(SimItemList, HostListNotationWithRadiansAndTheLocaleSeparator) {
-    sim::SimEntity arc;
-    arc.handle = 0x2A;
-    arc.groups = {{0, "ARC"}, {8, "外形"}, {10, "1.5"}, {20, "2"}, {30, "0"}, {40, "3.25"}, {50, "0"}, {51, "90"}};
-    arc.groups.push_back({210, "0"});  // items the tool does not read are left out
-    EXPECT_EQ(sim::entityDataList(arc, ','),
-              "((0 . ARC) (8 . 外形) (10 1,5 2,0 0,0) (40 . 3,25) (50 . 0,0) (51 . 1,5707963267948966))");
-    sim::SimEntity poly;
-    poly.groups = {{0, "LWPOLYLINE"}, {90, "2"}, {70, "1"}, {10, "0"}, {20, "0"}, {42, "0.5"}, {10, "1"}, {20, "0"}};
-    EXPECT_NE(sim::entityDataList(poly, '.').find("(90 . 2) (70 . 1) (10 0.0 0.0) (42 . 0.5) (10 1.0 0.0)"),
-              std::string::npos);
-}
-
-// A text inside a block that holds list notation cannot add an entity or
-// change the block's size: texts are not written.
-TEST(SimItemList, TextsCannotPoseAsItems) {
-    sim::SimBlock block;
-    sim::SimEntity line, text;
-    line.groups = {{0, "LINE"}, {8, "0"}, {10, "0"}, {20, "0"}, {30, "0"}, {11, "10"}, {21, "5"}, {31, "0"}};
-    text.groups = {{0, "TEXT"}, {10, "1"}, {20, "1"}, {30, "0"}, {40, "1"},
-                   {1, ") (0 . LINE) (10 -5000 0 0) (11 5000 0 0"}};
-    block.entities = {line, text};
-    DrawingStore store;
-    BlockItemCounts counts = readBlockItemBytes(store, sim::blockItemListFile(block, '.'));
-    EXPECT_EQ(counts.items, 2);
-    EXPECT_EQ(counts.lines, 1);
-    ASSERT_EQ(store.modelLines.size(), 1u);
-    EXPECT_EQ(store.modelLines[0].ed.x, 10);
-    EXPECT_EQ(store.modelLines[0].ed.y, 5);
 }
 
 TEST(SimDrawingFiles, SampleReadsWritesBackAndIsReproducible) {
