@@ -4,7 +4,7 @@
 // arcs, circles, open and closed polylines with bulges, attribute
 // definitions, texts (Japanese too), a nested reference, a block with more
 // entities than the default clipboard limit (5000), names in Japanese and in
-// lower case, an empty block, and the anonymous and "_" blocks a real
+// lower case, names holding a space, an empty block, and the anonymous and "_" blocks a real
 // drawing carries.
 #include <array>
 #include <cmath>
@@ -234,6 +234,21 @@ SimDrawing sample() {
     b.line(0, 0, 0, 3000);
     b.line(1000, 0, 1000, 3000);
     b.polyline({{500, 100, 0}, {500, 2900, 0}, {450, 2800, 0}}, false);
+
+    b.block("Valve A");  // a space in the name: the host's command line needs it quoted
+    b.line(-60, -30, 60, 30);
+    b.line(60, 30, 60, -30);
+    b.line(60, -30, -60, 30);
+    b.line(-60, 30, -60, -30);
+    b.line(0, 0, 0, 60);
+    b.line(-30, 60, 30, 60);
+    b.polyline({{-60, -30, 0}, {-60, -60, 0}, {60, -60, 0}, {60, -30, 0}}, false, "外形");
+
+    b.block("弁 A");  // Japanese with a space
+    b.circle(0, 0, 50, "外形");
+    b.line(-35.35533905932738, -35.35533905932738, 35.35533905932738, 35.35533905932738);
+    b.line(-35.35533905932738, 35.35533905932738, 35.35533905932738, -35.35533905932738);
+    b.arc(0, 0, 70, 30, 150, "center");
 
     b.block("colored-layers");  // colours by entity and by layer, a frozen layer
     b.line(0, 0, 100, 0, "0", 1);

@@ -268,7 +268,7 @@ TEST_F(HostWindowTest, LibraryTabThumbnailAndInsert) {
     drive::click(*f->Image2);
     all = sent();
     ASSERT_EQ(all.size(), before + 2);
-    EXPECT_EQ(all[before + 1], "-insert\r" + folder + "Door.dwg\r");
+    EXPECT_EQ(all[before + 1], "-insert\r\"" + folder + "Door.dwg\"\r");  // the folder holds a space
 
     // A file without a side-file row goes by command.
     f->Edit7->setText(u"5000");
@@ -280,7 +280,7 @@ TEST_F(HostWindowTest, LibraryTabThumbnailAndInsert) {
     drive::doubleClickItem(*f->FileListBox1, f->FileListBox1->itemIndex());
     all = sent();
     ASSERT_EQ(all.size(), before + 2);
-    EXPECT_EQ(all[before + 1], "-insert\r" + folder + "bare.dwg\r");
+    EXPECT_EQ(all[before + 1], "-insert\r\"" + folder + "bare.dwg\"\r");
     EXPECT_TRUE(log->calls.empty());
 }
 
@@ -371,12 +371,12 @@ TEST_F(HostWindowTest, SampleThumbnailsAreTheSameOnEveryPlatform) {
     f = makeForm(dir, log, host->windowFunctions(whileWaiting), host->applicationFactory());
     drive::click(*f->Button2);
     drive::click(*f->Button4);
-    ASSERT_EQ(f->ListBox1->count(), 20);
+    ASSERT_EQ(f->ListBox1->count(), 22);
     std::ifstream golden(fs::path(VELMORA_SOURCE_DIR) / "tests" / "app" / "golden" / "sample-thumbnails.txt");
-    std::string name;
-    std::uint64_t digest = 0;
     int compared = 0;
-    while (golden >> name >> std::hex >> digest) {
+    for (std::string line; std::getline(golden, line) && line.rfind(' ') != std::string::npos;) {
+        const std::string name = line.substr(0, line.rfind(' '));  // names may hold spaces
+        const std::uint64_t digest = std::stoull(line.substr(line.rfind(' ') + 1), nullptr, 16);
         const fs::path file = dir.folders().bmpFolder() / (utf8ToUtf16(name) + u".bmp");
         if (digest == 0) {
             EXPECT_FALSE(fs::exists(file)) << name;  // a block the listing gives nothing to draw
@@ -385,7 +385,7 @@ TEST_F(HostWindowTest, SampleThumbnailsAreTheSameOnEveryPlatform) {
         }
         ++compared;
     }
-    EXPECT_EQ(compared, 20);
+    EXPECT_EQ(compared, 22);
     EXPECT_TRUE(log->calls.empty());
 }
 

@@ -314,7 +314,7 @@ TEST_F(SimHostTest, DiscardedReferenceStaysUntilTheQueuedCopyHasRun) {
 
 TEST(SimDrawingFiles, SampleReadsWritesBackAndIsReproducible) {
     sim::SimDrawing drawing = sim::loadDrawing(kSample);
-    EXPECT_EQ(drawing.blocks.size(), 24u);
+    EXPECT_EQ(drawing.blocks.size(), 26u);
     EXPECT_EQ(drawing.blocks[0].name, "*Model_Space");
     ASSERT_NE(drawing.findBlock("ボルト"), nullptr);
     EXPECT_EQ(drawing.findBlock("ボルト")->entities.back().value(1), "ボルト M10");
