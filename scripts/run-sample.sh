@@ -18,6 +18,12 @@ cmake --build "$build" -j2 --target velmora velmora-hostsim velmora-screenshot v
 bin=$build/bin
 log=$build/hostsim.log
 shot=$build/velmora-sample.png
+# The window runs from a tool folder whose name holds a space and Japanese, as
+# a user's (C:\Users\...\OneDrive - 会社\...) may: every path the tool sends
+# the host must arrive whole.
+tool="$build/sample ツール"
+mkdir -p "$tool"
+for program in velmora velmora-screenshot Velmora.lsp; do cp -p "$bin/$program" "$tool/"; done
 
 # The host's window is registered in a private runtime folder of this run, so
 # that no other simulated host answers in its place.
@@ -42,10 +48,10 @@ echo "run-sample: velmora-hostsim serves samples/sample.dxf as \"nanoCAD 5\" (it
 if [[ -n "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]]; then
   echo "run-sample: opening Velmora; press \"nanoCAD からブロックを取得\" to list the sample's blocks."
   echo "run-sample: close the window to stop the simulated host."
-  "$bin/velmora"
+  "$tool/velmora"
 else
   echo "run-sample: no display; running the window under Xvfb"
-  xvfb-run -a -s "-screen 0 1280x800x24" "$bin/velmora-screenshot" "$shot"
+  xvfb-run -a -s "-screen 0 1280x800x24" "$tool/velmora-screenshot" "$shot"
   echo "run-sample: screenshot of both tabs and all thumbnails: $(realpath "$shot")"
   echo "run-sample: the commands the window sent to the host are in $log"
 fi

@@ -31,7 +31,7 @@ rm -rf "$work"
 mkdir -p "$work"
 : >"$log"
 zip=$PWD/$build/velmora-windows.zip
-tool=$PWD/$build/サンプル実行/ベルモラ
+tool="$PWD/$build/サンプル 実行/ベルモラ"  # a space and Japanese, as a user's folder may hold
 rm -rf "$tool"
 mkdir -p "$tool"
 (cd "$tool" && cmake -E tar xf "$zip")
@@ -83,12 +83,15 @@ convert "$work/blocks.png" "$work/library.png" +append "$work/thumbnails.png" -b
   -append +repage "$shot"
 echo "windows-sample: $blocks blocks listed, ${#thumbnails[@]} thumbnails in $tool/BMP, written blocks in $tool/DWG"
 
-if [[ -d build/bin/BMP ]]; then
+linux="build/sample ツール/BMP"
+if [[ -d $linux ]]; then
   differ=0
   for bmp in "${thumbnails[@]}"; do
-    cmp -s "$bmp" "build/bin/BMP/$(basename "$bmp")" || { echo "windows-sample: $(basename "$bmp") differs"; differ=1; }
+    cmp -s "$bmp" "$linux/$(basename "$bmp")" || { echo "windows-sample: $(basename "$bmp") differs"; differ=1; }
   done
   (( differ )) && exit 1
-  echo "windows-sample: every thumbnail is byte-identical to the Linux sample run's in build/bin/BMP"
+  echo "windows-sample: every thumbnail is byte-identical to the Linux sample run's in $linux"
+else
+  echo "windows-sample: no Linux sample run's thumbnails in $linux to compare with (run scripts/run-sample.sh first)"
 fi
 echo "windows-sample: screenshot of both tabs and all thumbnails: $shot"
