@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <algorithm>
 #include <fstream>
 
 #include "host/block_item_list.h"
@@ -131,6 +132,53 @@ TEST_F(HostLinkTest, WriteBlockLeavesTheFileAndNoTemporaryEntities) {
     insertBlockByCommand(*doc, utf8ToUtf16((scratch / "dining-set.dwg").string()));
     waitForHostReady(windows, *app);
     EXPECT_EQ(countKind(host.modelSpace(), "INSERT", "dining-set"), 2u);
+}
+
+// The real host's edges, each an option of the simulated host: a window
+// state of 2 when first asked, a host busy for a while after each command and
+// slow to answer, names and a program folder that hold spaces, a completion
+// flag raised before the file is complete.
+TEST(HostEdges, SpacesAMinimisedWindowABusyHostAndAnEarlyFlag) {
+    HostSimOptions options;
+    options.drawing = kSample;
+    options.arguments = {"--window-state", "2", "--not-ready", "1500", "--answer-delay", "10"};
+    HostSimProcess host(options);
+    RegistryWindowFunctions windows{host.registry()};
+    HostLink link = host.link(windows);
+    auto app = connectHost(link, true);
+    ASSERT_TRUE(app);
+    EXPECT_EQ(app->getWindowState(), 3);
+    insertBlockByCommand(*app->currentDocument(), u"Valve A");
+    waitForHostReady(windows, *app);
+    EXPECT_EQ(countKind(host.modelSpace(), "INSERT", "Valve A"), 1u);
+    int busyPolls = 0;
+    for (const auto& e : host.logEntries()) busyPolls += e.value("call", "") == "state.isHostReady";
+    EXPECT_GE(busyPolls, 10);
+
+    const fs::path program = host.runtimeDir() / "program folder";
+    fs::create_directories(program);
+    fs::copy_file(fs::path(VELMORA_BIN_DIR) / "Velmora.lsp", program / "Velmora.lsp");
+    link.programFolder = program / "";
+    ASSERT_TRUE(makeBlockItemList(link, u"弁 A", 20));
+    DrawingStore store;
+    EXPECT_EQ(readBlockItemList(store, program / "listBlockItems.txt").items, 4);
+    std::vector<std::string> answers;
+    for (const auto& e : host.logEntries())
+        if (e.contains("answer")) answers.push_back(e["answer"].get<std::string>());
+    EXPECT_NE(std::find(answers.begin(), answers.end(), "Valve A"), answers.end());
+    EXPECT_NE(std::find(answers.begin(), answers.end(), (program / "Velmora.lsp").string()), answers.end());
+
+    HostSimOptions early;
+    early.drawing = kSample;
+    early.arguments = {"--early-flag"};
+    HostSimProcess hurried(early);
+    RegistryWindowFunctions hurriedWindows{hurried.registry()};
+    HostLink hurriedLink = hurried.link(hurriedWindows);
+    hurriedLink.programFolder = program / "";
+    ASSERT_TRUE(makeBlockItemList(hurriedLink, u"grid-6000", 20));
+    const int items = readBlockItemList(store, program / "listBlockItems.txt").items;  // what the file holds now
+    EXPECT_GT(items, 0);
+    EXPECT_LT(items, 6000);
 }
 
 struct ListingTest : HostLinkTest {

@@ -298,6 +298,20 @@ TEST(ListingScript, FailingScriptsCloseTheirFileAndTheNextListingWorks) {
     EXPECT_EQ(h.read(store).items, 19);
 }
 
+// The host runs the script it is given: one that skips circles lists none.
+TEST(ListingScript, AnEditedScriptChangesTheListing) {
+    std::string skipping = kShipped;
+    const std::string write = "(write-line (velmora-line data) velmora-file)";
+    skipping.replace(skipping.find(write), write.size(),
+                     "(if (/= (cdr (assoc 0 data)) \"CIRCLE\") " + write + ")");
+    ScriptHost h;
+    ASSERT_EQ(h.list("弁 A", skipping), 1);
+    DrawingStore store;
+    const BlockItemCounts counts = h.read(store);
+    EXPECT_EQ(counts.items, 18);
+    EXPECT_EQ(counts.circles, 0);
+}
+
 // Without an error handler a failed script leaves its file open in the host,
 // as a real host does, and every later listing fails until the host restarts.
 TEST(ListingScript, AFileLeftOpenFailsLaterListings) {

@@ -56,6 +56,7 @@ HostSimProcess::HostSimProcess(HostSimOptions options) {
     if (options.defaultLog) logFile_ = executable.parent_path() / "velmora-hostsim.log";
     else args.insert(args.end(), {"--log", logFile_.string()});
     if (options.modal) args.push_back("--modal");
+    args.insert(args.end(), options.arguments.begin(), options.arguments.end());
     std::vector<char*> argv;
     for (auto& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);

@@ -33,6 +33,7 @@ struct HostSimOptions {
     std::chrono::milliseconds startTimeout{10000};
     bool defaultLog = false;           // no --log: the host's own log file
     std::filesystem::path output;      // where its standard output and error go (empty: this program's)
+    std::vector<std::string> arguments;  // further options (--not-ready 500, ...)
 };
 
 class HostSimProcess {
