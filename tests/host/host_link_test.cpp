@@ -60,7 +60,7 @@ TEST_F(HostLinkTest, LayersAndBlockNames) {
     EXPECT_EQ(store.layers[4].color, 5);
 
     std::vector<std::u16string> names = listHostBlocks(*doc);
-    ASSERT_EQ(names.size(), 20u);
+    ASSERT_EQ(names.size(), 22u);
     EXPECT_EQ(names.front(), u"door");
     EXPECT_EQ(names[1], u"window_w900");
     EXPECT_EQ(names[2], u"ボルト");

@@ -140,9 +140,17 @@ TEST_F(LayersAndBlocks, NamesReadBeforeAFailureAreHandedOver) {
 
 using Insert = Fixture;
 
+// A space ends an answer on the host's command line: a name holding one goes
+// in double quotes; a double quotation mark cannot be carried and nothing is sent.
 TEST_F(Insert, ByCommandSendsCancelThenInsertWithTheName) {
+    insertBlockByCommand(document, u"door");
+    EXPECT_EQ(host.calls, (Calls{"sendCommand ^C^C", "sendCommand -insert\rdoor\r"}));
+    host.calls.clear();
     insertBlockByCommand(document, u"door 1");
-    EXPECT_EQ(host.calls, (Calls{"sendCommand ^C^C", "sendCommand -insert\rdoor 1\r"}));
+    EXPECT_EQ(host.calls, (Calls{"sendCommand ^C^C", "sendCommand -insert\r\"door 1\"\r"}));
+    host.calls.clear();
+    EXPECT_THROW(insertBlockByCommand(document, u"door \"1\""), HostError);
+    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(Insert, ByClipboardStepsThenWaits) {
@@ -256,15 +264,22 @@ TEST_F(ListingRun, SetsVariablesSendsCommandsAndWaitsForTheFlag) {
     EXPECT_EQ(windows.sleeps, (std::vector<std::uint32_t>{100, 100, 100}));
 }
 
+// The script's file name goes in double quotes when the folder holds a space;
+// a folder holding a double quotation mark is refused with nothing sent.
 TEST_F(ListingRun, FolderBackslashesAreDoubledInUsers1Only) {
-    folder /= "a\\b";
+    folder /= "a\\b c";
     std::filesystem::create_directories(folder);
     host.flagAfterReads = 1;
     HostLink l = link();
     ASSERT_TRUE(makeBlockItemList(l, u"door", 60));
     std::string dir = (folder / "").string();
     EXPECT_EQ(count("setSystemVariable USERS1 \"" + lispString(dir) + "\""), 1);
-    EXPECT_EQ(count("sendCommand LSP\rL\r" + dir + "Velmora.lsp\r"), 1);
+    EXPECT_EQ(count("sendCommand LSP\rL\r\"" + dir + "Velmora.lsp\"\r"), 1);
+
+    host.calls.clear();
+    l.programFolder = folder / "say \"hi\"";
+    EXPECT_THROW(makeBlockItemList(l, u"door", 60), HostError);
+    EXPECT_TRUE(host.calls.empty());
 }
 
 TEST_F(ListingRun, FalseAfterTheTimeoutAndAtOnceWithoutHost) {

@@ -57,7 +57,7 @@ TEST(HostTool, BlocksAndThumbnailOfTheSample) {
     ToolRun blocks = runTool(host.runtimeDir(), "host blocks");
     EXPECT_EQ(blocks.exit, 0);
     EXPECT_EQ(blocks.out.substr(0, 27), "door\nwindow_w900\nボルト\n");
-    EXPECT_EQ(std::count(blocks.out.begin(), blocks.out.end(), '\n'), 20);
+    EXPECT_EQ(std::count(blocks.out.begin(), blocks.out.end(), '\n'), 22);
 
     fs::path bmp = host.runtimeDir() / "door.bmp";
     ToolRun thumbnail = runTool(host.runtimeDir(), "host thumbnail door '" + bmp.string() + "' --size 60x50");
