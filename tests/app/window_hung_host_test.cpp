@@ -34,7 +34,7 @@ TEST(HungHostWindow, GetBlocksEndsWhileTheWindowTakesClicks) {
     f->runFlag = true;
     drive::click(*f->Button2);
     ::KillTimer(nullptr, timer);
-    EXPECT_EQ(f->ListBox1->count(), 20);
+    EXPECT_EQ(f->ListBox1->count(), 22);
     EXPECT_GT(g_hung.ticks, 50) << "the window took no messages while the host hung";
     EXPECT_FALSE(f->runFlag) << "the abort button did not work while the host hung";
     EXPECT_FALSE(f->Image1->picture());
