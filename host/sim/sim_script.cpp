@@ -73,6 +73,12 @@ std::string hexHandle(std::int64_t handle) {
     return buffer;
 }
 
+std::string upperAscii(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
+    return text;
+}
+
 // A host's strings are Unicode: bytes that are not UTF-8 cannot reach a script.
 std::string wellFormed(const std::string& text) { return utf16ToUtf8(utf8ToUtf16(text)); }
 
@@ -119,20 +125,14 @@ std::optional<std::string> SimScripts::load(std::string_view text) {
 }
 
 bool SimScripts::defines(const std::string& command) const {
-    std::string name = "C:" + command;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
-    const Type type = machine_.global(name).type;
+    const Type type = machine_.global(upperAscii("C:" + command)).type;
     return type == Type::Usubr || type == Type::Subr;
 }
 
 std::optional<std::string> SimScripts::run(const std::string& command) {
-    std::string name = "C:" + command;
-    for (char& c : name)
-        if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 32);
     indexDrawing();
     try {
-        machine_.call(name);
+        machine_.call(upperAscii("C:" + command));
         return std::nullopt;
     } catch (const Error& e) {
         return std::string(e.what());
@@ -250,8 +250,7 @@ Value SimScripts::dataList(const Location& where) {
 void SimScripts::addDrawingFunctions() {
     machine_.define("TBLOBJNAME", [this](Machine& m, Args a) -> Value {
         Machine::arity(a, 2, 2);
-        std::string table = Machine::stringArg(a, 0);
-        for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string table = upperAscii(Machine::stringArg(a, 0));
         const std::string& name = Machine::stringArg(a, 1);
         if (table != "BLOCK") return {};
         m.step();
@@ -261,8 +260,7 @@ void SimScripts::addDrawingFunctions() {
     });
     machine_.define("TBLSEARCH", [this](Machine& m, Args a) -> Value {
         Machine::arity(a, 2, 3);
-        std::string table = Machine::stringArg(a, 0);
-        for (char& c : table) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+        const std::string table = upperAscii(Machine::stringArg(a, 0));
         const std::string& name = Machine::stringArg(a, 1);
         if (table == "BLOCK") {
             for (std::size_t b = 0; b < drawing_.blocks.size(); ++b) {
