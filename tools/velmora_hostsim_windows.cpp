@@ -12,10 +12,14 @@
 #include <map>
 #include <set>
 #include <memory>
+#include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "host/com/com_front.h"
 #include "host/com/com_host.h"
+#include "host/com/com_type_check.h"
+#include "host/com/com_values.h"
 #include "host/com/host_automation.h"
 #include "host/sim/sim_host.h"
 #include "host/sim/sim_local_channel.h"
@@ -58,10 +62,79 @@ com::FrontFault faultNamed(const std::string& name) {
     return it->second;
 }
 
+// The resource index of the type library the front serves.
+int variantLibrary(const std::optional<std::string>& name) {
+    static const std::map<std::string, int> variants = {
+        {"faithful", 1}, {"shifted", 2}, {"dispatch-returns", 3}, {"wide-handle", 4}};
+    const auto it = variants.find(name.value_or("faithful"));
+    if (it == variants.end()) throw tool::UsageError("no interface variant " + *name);
+    return it->second;
+}
+
+// A start refused to keep the machine's own registrations intact.
+struct Refused : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+std::wstring ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
+
+std::wstring classesKey(REFGUID id, const wchar_t* kind) {
+    return std::wstring(L"Software\\Classes\\") + kind + L"\\" + ascii(com::guidText(id));
+}
+
+bool machineKeyExists(const std::wstring& key) {
+    HKEY opened = nullptr;
+    if (::RegOpenKeyExW(HKEY_LOCAL_MACHINE, key.c_str(), 0, KEY_READ, &opened) != ERROR_SUCCESS) return false;
+    ::RegCloseKey(opened);
+    return true;
+}
+
+std::wstring machineDefault(const std::wstring& key) {
+    wchar_t value[128] = {};
+    DWORD size = sizeof value;
+    if (::RegGetValueW(HKEY_LOCAL_MACHINE, key.c_str(), nullptr, RRF_RT_REG_SZ, nullptr, value, &size) != ERROR_SUCCESS)
+        return {};
+    return value;
+}
+
+const IID* const kOwnInterfaces[] = {&IID_InanoCADApplication, &IID_IHostDocument, &IID_IHostCollection,
+                                     &IID_IHostLayer, &IID_IHostBlock, &IID_IHostSpace, &IID_IHostReference,
+                                     &IID_IHostSelection, &IID_IHostState};
+
+// This program registers nothing: the tool reaches its objects through
+// IDispatch and their own type information. It stands in for the host only
+// where the host is not installed: the host's class or interfaces
+// registered for the machine by anything else refuse the start; those an
+// earlier build of this program registered there are removed.
+void keepMachineRegistrations() {
+    if (machineKeyExists(classesKey(com::kHostApplicationClass, L"CLSID")))
+        throw Refused("the host's class " + com::guidText(com::kHostApplicationClass) +
+                      " is registered on this machine (the host is installed); velmora-hostsim stands in for the "
+                      "host only where it is not");
+    const std::wstring ownLibrary = ascii(com::guidText(LIBID_HostAutomation));
+    for (const IID* iid : {&IID_InanoCADApplication, &IID_IHostState}) {
+        const std::wstring key = classesKey(*iid, L"Interface");
+        if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") != ownLibrary)
+            throw Refused("the host's interface " + com::guidText(*iid) +
+                          " is registered on this machine by another program; velmora-hostsim leaves it alone");
+    }
+    bool removed = true;
+    for (const IID* iid : kOwnInterfaces) {
+        const std::wstring key = classesKey(*iid, L"Interface");
+        if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") == ownLibrary)
+            removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS && removed;
+    }
+    const std::wstring library = classesKey(LIBID_HostAutomation, L"TypeLib");
+    if (machineKeyExists(library)) removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, library.c_str()) == ERROR_SUCCESS && removed;
+    if (!removed)
+        throw Refused("an earlier velmora-hostsim registered the host's interfaces for this machine and they cannot "
+                      "be removed; remove HKLM\\Software\\Classes\\TypeLib\\" + com::guidText(LIBID_HostAutomation) +
+                      " and its interfaces as an administrator");
+}
+
 bool isHostInterface(REFIID iid) {
-    for (const IID* own : {&IID_InanoCADApplication, &IID_IHostDocument, &IID_IHostCollection, &IID_IHostLayer,
-                           &IID_IHostBlock, &IID_IHostSpace, &IID_IHostReference, &IID_IHostSelection,
-                           &IID_IHostState})
+    if (::IsEqualIID(iid, IID_IDispatch)) return true;
+    for (const IID* own : kOwnInterfaces)
         if (::IsEqualIID(iid, *own)) return true;
     return false;
 }
@@ -95,7 +168,7 @@ private:
 
 std::set<std::string> windowsValued() {
     std::set<std::string> valued = tool::kHostsimValued;
-    valued.insert({"--busy", "--fault"});
+    valued.insert({"--busy", "--fault", "--interface-variant"});
     return valued;
 }
 
@@ -120,8 +193,9 @@ int run(const std::vector<std::string>& arguments) {
     tool::CallLog log(setup.logFile);
     sim::SimDrawing drawing = sim::loadDrawing(setup.drawingFile);
 
+    const int library = variantLibrary(args.option("--interface-variant"));
+    keepMachineRegistrations();
     com::ensureApartment();
-    if (!com::registerTypeLibrary(executableFile())) throw std::runtime_error("cannot register the type library");
     Clock::time_point busyUntil{};
     BusyFilter filter(busyUntil);
     ::CoRegisterMessageFilter(&filter, nullptr);
@@ -138,7 +212,7 @@ int run(const std::vector<std::string>& arguments) {
             host->onModalChange = [window](bool modal) { ::EnableWindow(window, !modal); };
             return simulatedHostApplication(std::make_shared<sim::LocalHostChannel>(host, false));
         },
-        nullptr, true, setup.title);
+        nullptr, true, setup.title, executableFile().wstring() + L"\\" + std::to_wstring(library));
     front.setFault(fault);
     // Once the tool has let go of every object but the application, the log
     // says so: nothing is left alive across processes.
@@ -175,6 +249,9 @@ int main(int argc, char** argv) {
     velmora::initDecimalSeparatorFromEnvironment();
     try {
         return run(velmora::commandLineArguments(argc, argv));
+    } catch (const Refused& e) {
+        std::fprintf(stderr, "velmora-hostsim: %s\n", e.what());
+        return 2;
     } catch (const velmora::tool::UsageError& e) {
         std::fprintf(stderr, "velmora-hostsim: %s\n%s", e.what(), velmora::tool::kHostsimUsage);
         return 2;

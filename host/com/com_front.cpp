@@ -36,6 +36,9 @@ BSTR bstr(const std::u16string& text) {
 // The reference counting and IDispatch of every object of the front; the object
 // answers to IUnknown, IDispatch and its own interface I.
 template <class I>
+using ComPtr = Microsoft::WRL::ComPtr<I>;
+
+template <class I>
 class Object : public I {
 public:
     explicit Object(FrontContext& context) : context_(context) { ++context_.live; }
@@ -55,17 +58,52 @@ public:
         if (left == 0) delete this;
         return left;
     }
-    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override { return *count = 0, S_OK; }
-    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
-    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
-        return E_NOTIMPL;
+    // IDispatch from the front's type library: the description of I, and
+    // calls by member id through I's table as that library lays it out.
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* count) override {
+        *count = described() ? 1 : 0;
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT index, LCID, ITypeInfo** out) override {
+        *out = nullptr;
+        if (index != 0) return DISP_E_BADINDEX;
+        ComPtr<ITypeInfo> info = described();
+        if (!info) return E_NOTIMPL;
+        *out = info.Detach();
+        return S_OK;
+    }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR* names, UINT count, LCID, DISPID* ids) override {
+        ComPtr<ITypeInfo> table = functionTable();
+        return table ? ::DispGetIDsOfNames(table.Get(), names, count, ids) : E_NOTIMPL;
+    }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID member, REFIID, LCID, WORD flags, DISPPARAMS* parameters, VARIANT* result,
+                                     EXCEPINFO* exception, UINT* wrongArgument) override {
+        ComPtr<ITypeInfo> table = functionTable();
+        if (!table) return E_NOTIMPL;
+        return ::DispInvoke(static_cast<I*>(this), table.Get(), member, flags, parameters, result, exception,
+                            wrongArgument);
     }
 
 protected:
     FrontContext& context_;
 
 private:
+    ComPtr<ITypeInfo> described() const {
+        ComPtr<ITypeInfo> info;
+        if (!context_.library || FAILED(context_.library->GetTypeInfoOfGuid(__uuidof(I), info.GetAddressOf())))
+            return nullptr;
+        return info;
+    }
+    // The function-table part of a dual interface's description.
+    ComPtr<ITypeInfo> functionTable() const {
+        ComPtr<ITypeInfo> info = described();
+        HREFTYPE table = 0;
+        ComPtr<ITypeInfo> part;
+        if (!info || FAILED(info->GetRefTypeOfImplType(static_cast<UINT>(-1), &table)) ||
+            FAILED(info->GetRefTypeInfo(table, part.GetAddressOf())))
+            return info;
+        return part;
+    }
     ULONG refs_ = 1;
 };
 
@@ -406,8 +444,14 @@ HWND createHostWindow(const std::u16string& title) {
 }  // namespace
 
 ComFront::ComFront(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered,
-                   const std::u16string& title)
-    : context_{calls, 0, FrontFault::None, {}, {}, {}} {
+                   const std::u16string& title, const std::filesystem::path& library)
+    : context_{calls, 0, FrontFault::None, {}, {}, {}, nullptr} {
+    std::wstring file = library.wstring();
+    if (file.empty()) {
+        file.resize(MAX_PATH * 4);
+        file.resize(::GetModuleFileNameW(nullptr, file.data(), static_cast<DWORD>(file.size())));
+    }
+    ::LoadTypeLibEx(file.c_str(), REGKIND_NONE, context_.library.GetAddressOf());
     window_ = createHostWindow(title);
     ::InanoCADApplication* application = nullptr;
     handOut<ApplicationObject>(&application, context_, makeApplication(window_));
@@ -425,15 +469,6 @@ void ComFront::revoke() {
     registration_ = 0;
     if (window_) ::DestroyWindow(window_);
     window_ = nullptr;
-}
-
-bool registerTypeLibrary(const std::filesystem::path& file) {
-    ITypeLib* library = nullptr;
-    if (FAILED(::LoadTypeLibEx(file.c_str(), REGKIND_NONE, &library))) return false;
-    std::wstring name = file.wstring();
-    const HRESULT result = ::RegisterTypeLib(library, name.data(), nullptr);
-    library->Release();
-    return SUCCEEDED(result);
 }
 
 }  // namespace velmora::com

@@ -9,6 +9,8 @@
 
 #include <windows.h>
 #include <objbase.h>
+#include <oaidl.h>
+#include <wrl/client.h>
 
 #include <filesystem>
 #include <functional>
@@ -43,6 +45,7 @@ struct FrontContext {
     std::set<const void*> entities;             // the entity objects handed out
     std::set<const void*> selections;           // the selection objects handed out
     std::function<void(long)> released;         // told how many are left after a release
+    Microsoft::WRL::ComPtr<ITypeLib> library;   // describes the objects; none: no IDispatch
 };
 
 class ComFront {
@@ -51,9 +54,12 @@ public:
     using ApplicationMaker = std::function<std::unique_ptr<velmora::InanoCADApplication>(HWND window)>;
 
     // Registered as the active object, unless told otherwise, and with its
-    // window titled `title`.
+    // window titled `title`. Its objects describe themselves and answer
+    // IDispatch calls from the type library in `library` (a .tlb, or a
+    // module with the library's resource index after a backslash); by
+    // default the running executable's first one.
     ComFront(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered = true,
-             const std::u16string& title = kHostWindowTitle);
+             const std::u16string& title = kHostWindowTitle, const std::filesystem::path& library = {});
     ~ComFront();
     ComFront(const ComFront&) = delete;
     ComFront& operator=(const ComFront&) = delete;
@@ -75,10 +81,5 @@ private:
     DWORD registration_ = 0;
     HWND window_ = nullptr;
 };
-
-// Registers the type library that `file` holds (a .tlb, or a module with one
-// among its resources), so that COM marshals the host's interfaces between
-// apartments and processes; false when it could not.
-bool registerTypeLibrary(const std::filesystem::path& file);
 
 }  // namespace velmora::com

@@ -1,6 +1,10 @@
 #include "host/com/com_host.h"
 
+#include <cstdio>
+#include <map>
+
 #include "host/com/com_call_thread.h"
+#include "host/com/com_type_check.h"
 #include "host/com/com_values.h"
 #include "host/com/host_automation.h"
 #include "host/sim_client.h"
@@ -9,6 +13,7 @@ namespace velmora::com {
 namespace {
 
 using Thread = std::shared_ptr<CallThread>;
+using Checked = std::shared_ptr<const CheckedInterface>;
 
 class Apartment {
 public:
@@ -23,336 +28,454 @@ private:
     bool initialised_;
 };
 
-// An object a call returned; an S_OK with no object is the host's failure too.
-template <class I>
-ComPtr<I> required(ComPtr<I> object, const char* operation) {
+std::string hex(HRESULT result) {
+    char text[16];
+    std::snprintf(text, sizeof text, "0x%08lX", static_cast<unsigned long>(result));
+    return text;
+}
+
+// The interface checks of one connection by interface identifier, so that
+// the elements of a collection are checked once. Used on its call thread only.
+class Checks {
+public:
+    Checked of(IDispatch* object, const InterfaceShape& shape) {
+        ComPtr<ITypeInfo> info;
+        const HRESULT given = object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf());
+        if (FAILED(given) || !info) return unreadable(shape, "it gives no type information (" + hex(given) + ")");
+        std::string key = shape.name;
+        try {
+            key += guidText(typeIdentifier(info.Get()));
+        } catch (const HostError& e) {
+            return unreadable(shape, e.what());
+        }
+        Checked& checked = byIdentifier_[key];
+        if (!checked) checked = std::make_shared<const CheckedInterface>(checkInterface(info.Get(), shape));
+        return checked;
+    }
+    std::vector<Checked> all() const {
+        std::vector<Checked> checks;
+        for (const auto& [key, checked] : byIdentifier_) checks.push_back(checked);
+        return checks;
+    }
+
+private:
+    static Checked unreadable(const InterfaceShape& shape, const std::string& problem) {
+        auto checked = std::make_shared<CheckedInterface>();
+        checked->shape = &shape;
+        checked->problem = problem;
+        return checked;
+    }
+    std::map<std::string, Checked> byIdentifier_;
+};
+
+// True when `object` answers to `identifier`: asked for it, or, where no
+// proxy for that interface is registered on this machine, named by its own
+// type information (it is then called through IDispatch only).
+bool answersTo(IDispatch* object, REFIID identifier) {
+    ComPtr<IUnknown> typed;
+    if (SUCCEEDED(object->QueryInterface(identifier, reinterpret_cast<void**>(typed.GetAddressOf()))) && typed)
+        return true;
+    ComPtr<ITypeInfo> info;
+    if (FAILED(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf())) || !info) return false;
+    try {
+        return ::IsEqualGUID(typeIdentifier(info.Get()), identifier);
+    } catch (const HostError&) {
+        return false;
+    }
+}
+
+// A host object as the calls reach it, made on the call thread.
+struct Reached {
+    ComPtr<IDispatch> object;
+    Checked checked;
+};
+
+// The arguments of one call in call order; Invoke takes them last first.
+class Arguments {
+public:
+    explicit Arguments(std::size_t count) : count_(count), values_(std::make_unique<Variant[]>(count)) {}
+    VARIANT& operator[](std::size_t i) { return values_[count_ - 1 - i].get(); }
+    Variant& variant(std::size_t i) { return values_[count_ - 1 - i]; }
+    VARIANT* data() { return count_ ? &values_[0].get() : nullptr; }
+    UINT count() const { return static_cast<UINT>(count_); }
+
+private:
+    static_assert(sizeof(Variant) == sizeof(VARIANT), "an array of Variant is an array of VARIANT");
+    std::size_t count_;
+    std::unique_ptr<Variant[]> values_;
+};
+
+void setText(VARIANT& v, const std::u16string& text) {
+    Bstr value(text);
+    v.bstrVal = value.get();
+    *value.out() = nullptr;
+    v.vt = VT_BSTR;
+}
+
+HRESULT invoke(IDispatch* target, const SlotVerdict& slot, Arguments& arguments, VARIANT* result) {
+    DISPID put = DISPID_PROPERTYPUT;
+    DISPPARAMS parameters{arguments.data(), nullptr, arguments.count(), 0};
+    if (slot.invokeFlags & (DISPATCH_PROPERTYPUT | DISPATCH_PROPERTYPUTREF)) {
+        parameters.rgdispidNamedArgs = &put;
+        parameters.cNamedArgs = 1;
+    }
+    EXCEPINFO exception{};
+    UINT wrongArgument = 0;
+    const HRESULT answer = target->Invoke(slot.member, IID_NULL, LOCALE_USER_DEFAULT, slot.invokeFlags, &parameters,
+                                          result, &exception, &wrongArgument);
+    ::SysFreeString(exception.bstrSource);
+    ::SysFreeString(exception.bstrDescription);
+    ::SysFreeString(exception.bstrHelpFile);
+    return answer;
+}
+
+[[noreturn]] void wrongType(const char* operation, const VARIANT& v, const char* expected) {
+    throw HostError(std::string("the host's ") + operation + " gave a value of type " + std::to_string(v.vt) +
+                    " where " + expected + " is expected");
+}
+
+std::u16string textFrom(const VARIANT& v, const char* operation) {
+    if (v.vt != VT_BSTR) wrongType(operation, v, "a string");
+    return textOf(v.bstrVal);
+}
+
+std::int32_t integerFrom(const VARIANT& v, const char* operation) {
+    switch (v.vt) {
+        case VT_I2: return v.iVal;
+        case VT_I4: return v.lVal;
+        case VT_INT: return v.intVal;
+        default: wrongType(operation, v, "an integer");
+    }
+}
+
+// A window handle: only its low 32 bits are significant on Windows, so a
+// host that declares it pointer-sized gives the same window.
+WindowHandle handleFrom(const VARIANT& v, const char* operation) {
+    switch (v.vt) {
+        case VT_I4:
+        case VT_UI4:
+        case VT_INT:
+        case VT_UINT: return static_cast<WindowHandle>(v.lVal);
+        case VT_I8:
+        case VT_UI8: return static_cast<WindowHandle>(static_cast<std::int32_t>(v.llVal & 0xFFFFFFFF));
+        default: wrongType(operation, v, "a window handle");
+    }
+}
+
+bool flagFrom(const VARIANT& v, const char* operation) {
+    if (v.vt != VT_BOOL) wrongType(operation, v, "a Boolean");
+    return v.boolVal != VARIANT_FALSE;
+}
+
+ComPtr<IDispatch> objectFrom(const VARIANT& v, const char* operation) {
+    ComPtr<IDispatch> object;
+    if ((v.vt == VT_DISPATCH || v.vt == VT_UNKNOWN) && v.punkVal)
+        v.punkVal->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(object.GetAddressOf()));
+    else if (v.vt != VT_DISPATCH && v.vt != VT_UNKNOWN && v.vt != VT_EMPTY)
+        wrongType(operation, v, "an object");
     if (!object) throw HostError(std::string("the host's ") + operation + " gave no object");
     return object;
 }
 
-// The result a call on `object` leaves in its out argument. The call and its
-// result live on the call thread until it is done: a caller that stops
-// waiting for a hung host leaves nothing the call still writes to.
-template <class Out, class I, class F>
-Out ask(const Held<I>& object, const char* operation, F call) {
-    auto out = std::make_shared<Out>();
-    check(object.thread()->run([target = object.get(), out, call] { return call(target, *out); }), operation);
-    return std::move(*out);
-}
-
-template <class I, class F>
-void tell(const Held<I>& object, const char* operation, F call) {
-    check(object.thread()->run([target = object.get(), call] { return call(target); }), operation);
-}
-
-template <class I>
-std::u16string askText(const Held<I>& object, HRESULT (STDMETHODCALLTYPE I::*get)(BSTR*), const char* operation) {
-    return ask<std::u16string>(object, operation, [get](I* target, std::u16string& text) {
-        Bstr value;
-        const HRESULT result = (target->*get)(value.out());
-        text = value.text();
-        return result;
-    });
-}
-
-template <class R, class I>
-ComPtr<R> askObject(const Held<I>& object, HRESULT (STDMETHODCALLTYPE I::*get)(R**), const char* operation) {
-    return required(ask<ComPtr<R>>(object, operation,
-                                   [get](I* target, ComPtr<R>& out) { return (target->*get)(out.GetAddressOf()); }),
-                    operation);
-}
-
-bool flagOf(VARIANT_BOOL value) { return value != VARIANT_FALSE; }
-
-// A collection's element, which the host hands out as IDispatch, as its layer
-// or block interface: asked for by the identifier of these interfaces, else
-// by the one its type information names (the real host's own). An object in
-// this process that answers to neither is called through its table as the
-// interface declares it; a proxy that does is no host element.
-template <class I>
-ComPtr<I> typedElement(IDispatch* element) {
-    ComPtr<I> typed;
-    if (SUCCEEDED(element->QueryInterface(__uuidof(I), reinterpret_cast<void**>(typed.GetAddressOf()))) && typed)
-        return typed;
-    ComPtr<ITypeInfo> info;
-    TYPEATTR* attributes = nullptr;
-    if (SUCCEEDED(element->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf())) && info &&
-        SUCCEEDED(info->GetTypeAttr(&attributes))) {
-        const IID own = attributes->guid;
-        info->ReleaseTypeAttr(attributes);
-        if (SUCCEEDED(element->QueryInterface(own, reinterpret_cast<void**>(typed.GetAddressOf()))) && typed)
-            return typed;
-    }
-    ComPtr<IClientSecurity> proxy;
-    if (SUCCEEDED(element->QueryInterface(IID_IClientSecurity, reinterpret_cast<void**>(proxy.GetAddressOf()))))
-        throw HostError("the host's item gave an object of an unknown interface");
-    element->AddRef();
-    typed.Attach(reinterpret_cast<I*>(element));
-    return typed;
-}
-
-class ComObject : public HostObject {
+// A checked host object; every call goes through IDispatch::Invoke with the
+// member id of the checked slot, on the call thread.
+class Remote {
 public:
-    ComObject(Thread thread, ComPtr<IDispatch> object) : object_(std::move(thread), std::move(object)) {}
+    struct Parts {
+        Thread thread;
+        Reached reached;
+        std::shared_ptr<Checks> checks;
+    };
+    explicit Remote(Parts parts)
+        : object_(std::move(parts.thread), std::move(parts.reached.object)),
+          checked_(std::move(parts.reached.checked)), checks_(std::move(parts.checks)) {}
+
+    // Calls `slot` with `count` arguments set by `fill`; `take` reads the
+    // result. Both run on the call thread, and what they hold is let go of
+    // there: nothing of this frame is touched by a call given up.
+    template <class Out, class Fill, class Take>
+    Out call(int slot, std::size_t count, Fill fill, Take take) const {
+        const SlotVerdict verdict = checked_->usable(slot);
+        auto out = std::make_shared<Out>();
+        check(object_.thread()->run([target = object_.get(), verdict, count, fill, take, out] {
+            Arguments arguments(count);
+            fill(arguments);
+            Variant result;
+            const bool reads = verdict.shape->result != ValueKind::None;
+            const HRESULT answer = invoke(target, verdict, arguments, reads ? result.out() : nullptr);
+            if (SUCCEEDED(answer) && reads) *out = take(result.get());
+            return answer;
+        }),
+              verdict.shape->operation);
+        return std::move(*out);
+    }
+    void act(int slot, std::size_t count = 0, std::function<void(Arguments&)> fill = [](Arguments&) {}) const {
+        call<bool>(slot, count, fill, [](const VARIANT&) { return true; });
+    }
+    template <class Out, class Take>
+    Out read(int slot, Take take) const {
+        return call<Out>(slot, 0, [](Arguments&) {}, take);
+    }
+    std::u16string text(int slot, const char* operation) const {
+        return read<std::u16string>(slot, [operation](const VARIANT& v) { return textFrom(v, operation); });
+    }
+    std::int32_t integer(int slot, const char* operation) const {
+        return read<std::int32_t>(slot, [operation](const VARIANT& v) { return integerFrom(v, operation); });
+    }
+    bool flag(int slot, const char* operation) const {
+        return read<bool>(slot, [operation](const VARIANT& v) { return flagFrom(v, operation); });
+    }
+    // The object `slot` gives, checked as `shape`.
+    Reached object(int slot, const char* operation, const InterfaceShape& shape, std::size_t count = 0,
+                   std::function<void(Arguments&)> fill = [](Arguments&) {}) const {
+        return call<Reached>(slot, count, fill, [operation, shape = &shape, checks = checks_](const VARIANT& v) {
+            ComPtr<IDispatch> object = objectFrom(v, operation);
+            Checked checked = checks->of(object.Get(), *shape);
+            return Reached{std::move(object), std::move(checked)};
+        });
+    }
+    IDispatch* get() const { return object_.get(); }
+    const Thread& thread() const { return object_.thread(); }
+    const std::shared_ptr<Checks>& checks() const { return checks_; }
+    template <class Adapter, class... A>
+    std::unique_ptr<Adapter> make(Reached reached, A&&... args) const {
+        return std::make_unique<Adapter>(Remote::Parts{thread(), std::move(reached), checks_}, std::forward<A>(args)...);
+    }
 
 private:
     Held<IDispatch> object_;
+    Checked checked_;
+    std::shared_ptr<Checks> checks_;
+};
+
+class ComObject : public HostObject {
+public:
+    explicit ComObject(Remote::Parts parts) : remote_(std::move(parts)) {}
+
+private:
+    Remote remote_;
 };
 
 class ComState : public HostState {
 public:
-    ComState(Thread thread, ComPtr<IHostState> state) : state_(std::move(thread), std::move(state)) {}
-    bool isHostReady() override {
-        return flagOf(ask<VARIANT_BOOL>(state_, "isHostReady",
-                                        [](IHostState* s, VARIANT_BOOL& ready) { return s->isHostReady(&ready); }));
-    }
+    explicit ComState(Remote::Parts parts) : remote_(std::move(parts)) {}
+    bool isHostReady() override { return remote_.flag(7, "isHostReady"); }
 
 private:
-    Held<IHostState> state_;
+    Remote remote_;
 };
 
 class ComLayer : public HostLayer {
 public:
-    ComLayer(Thread thread, ComPtr<IHostLayer> layer) : layer_(std::move(thread), std::move(layer)) {}
-    std::int32_t colorIndex() override {
-        return ask<long>(layer_, "colorIndex", [](IHostLayer* l, long& color) { return l->colorIndex(&color); });
-    }
-    bool hiddenStateA() override { return flag(&IHostLayer::hiddenStateA, "hiddenStateA"); }
-    std::u16string linetypeName() override { return askText(layer_, &IHostLayer::linetypeName, "linetypeName"); }
-    bool hiddenStateB() override { return flag(&IHostLayer::hiddenStateB, "hiddenStateB"); }
-    std::u16string layerName() override { return askText(layer_, &IHostLayer::layerName, "layerName"); }
+    explicit ComLayer(Remote::Parts parts) : remote_(std::move(parts)) {}
+    std::int32_t colorIndex() override { return remote_.integer(20, "colorIndex"); }
+    bool hiddenStateA() override { return remote_.flag(24, "hiddenStateA"); }
+    std::u16string linetypeName() override { return remote_.text(28, "linetypeName"); }
+    bool hiddenStateB() override { return remote_.flag(30, "hiddenStateB"); }
+    std::u16string layerName() override { return remote_.text(32, "layerName"); }
 
 private:
-    bool flag(HRESULT (STDMETHODCALLTYPE IHostLayer::*get)(VARIANT_BOOL*), const char* operation) {
-        return flagOf(ask<VARIANT_BOOL>(layer_, operation,
-                                        [get](IHostLayer* l, VARIANT_BOOL& value) { return (l->*get)(&value); }));
-    }
-    Held<IHostLayer> layer_;
+    Remote remote_;
 };
 
 class ComBlock : public HostBlock {
 public:
-    ComBlock(Thread thread, ComPtr<IHostBlock> block) : block_(std::move(thread), std::move(block)) {}
-    std::u16string blockName() override { return askText(block_, &IHostBlock::blockName, "blockName"); }
+    explicit ComBlock(Remote::Parts parts) : remote_(std::move(parts)) {}
+    std::u16string blockName() override { return remote_.text(23, "blockName"); }
 
 private:
-    Held<IHostBlock> block_;
+    Remote remote_;
 };
 
 class ComCollection : public HostCollection {
 public:
     enum class Of { Layers, Blocks };
-    ComCollection(Thread thread, ComPtr<IHostCollection> collection, Of of)
-        : collection_(std::move(thread), std::move(collection)), of_(of) {}
+    ComCollection(Remote::Parts parts, Of of) : remote_(std::move(parts)), of_(of) {}
     std::unique_ptr<HostObject> item(const HostValue& index) override {
-        if (of_ == Of::Layers) return element<IHostLayer, ComLayer>(index);
-        return element<IHostBlock, ComBlock>(index);
+        const InterfaceShape& shape = of_ == Of::Layers ? layerShape() : blockShape();
+        Reached element = remote_.object(20, "item", shape, 1, [index](Arguments& a) { toVariant(index, a.variant(0)); });
+        if (of_ == Of::Layers) return remote_.make<ComLayer>(std::move(element));
+        return remote_.make<ComBlock>(std::move(element));
     }
-    std::int32_t itemCount() override {
-        return ask<long>(collection_, "itemCount", [](IHostCollection* c, long& count) { return c->itemCount(&count); });
-    }
+    std::int32_t itemCount() override { return remote_.integer(21, "itemCount"); }
 
 private:
-    template <class I, class Adapter>
-    std::unique_ptr<HostObject> element(const HostValue& index) {
-        ComPtr<I> typed = ask<ComPtr<I>>(collection_, "item", [index](IHostCollection* c, ComPtr<I>& out) {
-            Variant position;
-            toVariant(index, position);
-            ComPtr<IDispatch> element;
-            const HRESULT result = c->item(position.get(), element.GetAddressOf());
-            if (SUCCEEDED(result)) out = typedElement<I>(required(std::move(element), "item").Get());
-            return result;
-        });
-        return std::make_unique<Adapter>(collection_.thread(), std::move(typed));
-    }
-    Held<IHostCollection> collection_;
+    Remote remote_;
     Of of_;
 };
 
 class ComReference : public HostReference {
 public:
-    ComReference(Thread thread, ComPtr<IHostReference> reference) : reference_(std::move(thread), std::move(reference)) {}
-    void discardCopiedReference() override {
-        tell(reference_, "discardCopiedReference", [](IHostReference* r) { return r->discardCopiedReference(); });
-    }
-    void deleteReference() override {
-        tell(reference_, "deleteReference", [](IHostReference* r) { return r->deleteReference(); });
-    }
+    explicit ComReference(Remote::Parts parts) : remote_(std::move(parts)) {}
+    void discardCopiedReference() override { remote_.act(11); }
+    void deleteReference() override { remote_.act(19); }
     HostValue explodeReference() override {
-        HostValue value = ask<HostValue>(reference_, "explodeReference",
-                                         [thread = reference_.thread()](IHostReference* r, HostValue& out) {
-                                             Variant entities;
-                                             const HRESULT result = r->explodeReference(entities.out());
-                                             if (SUCCEEDED(result)) out = fromVariant(entities.get(), thread);
-                                             return result;
-                                         });
+        HostValue value = remote_.read<HostValue>(
+            69, [thread = remote_.thread()](const VARIANT& v) { return fromVariant(v, thread); });
         if (!std::holds_alternative<HostEntityArray>(value))
             throw HostError("the host's explodeReference gave no entity array");
         return value;
     }
 
 private:
-    Held<IHostReference> reference_;
+    Remote remote_;
 };
 
 class ComSpace : public HostSpace {
 public:
-    ComSpace(Thread thread, ComPtr<IHostSpace> space) : space_(std::move(thread), std::move(space)) {}
+    explicit ComSpace(Remote::Parts parts) : remote_(std::move(parts)) {}
     std::unique_ptr<HostReference> insertReference(const HostValue& point, const std::u16string& blockName,
                                                    double xScale, double yScale, double zScale, double rotation,
                                                    const HostValue& optional) override {
-        auto reference = ask<ComPtr<IHostReference>>(
-            space_, "insertReference",
-            [=](IHostSpace* s, ComPtr<IHostReference>& out) {
-                Variant at, extra;
-                toVariant(point, at);
-                toVariant(optional, extra);
-                Bstr name(blockName);
-                return s->insertReference(at.get(), name.get(), xScale, yScale, zScale, rotation, extra.get(),
-                                          out.GetAddressOf());
-            });
-        return std::make_unique<ComReference>(space_.thread(), required(std::move(reference), "insertReference"));
+        Reached reference = remote_.object(66, "insertReference", referenceShape(), 7, [=](Arguments& a) {
+            toVariant(point, a.variant(0));
+            setText(a[1], blockName);
+            const double reals[4] = {xScale, yScale, zScale, rotation};
+            for (std::size_t i = 0; i < 4; ++i) {
+                a[2 + i].vt = VT_R8;
+                a[2 + i].dblVal = reals[i];
+            }
+            toVariant(optional, a.variant(6));
+        });
+        return remote_.make<ComReference>(std::move(reference));
     }
 
 private:
-    Held<IHostSpace> space_;
+    Remote remote_;
 };
 
 class ComSelection : public HostSelection {
 public:
-    ComSelection(Thread thread, ComPtr<IHostSelection> selection) : selection_(std::move(thread), std::move(selection)) {}
-    void eraseSelected() override {
-        tell(selection_, "eraseSelected", [](IHostSelection* s) { return s->eraseSelected(); });
-    }
+    explicit ComSelection(Remote::Parts parts) : remote_(std::move(parts)) {}
+    void eraseSelected() override { remote_.act(12); }
     void addToSelection(const HostValue& entity) override {
-        tell(selection_, "addToSelection", [entity](IHostSelection* s) {
-            Variant value;
-            toVariant(entity, value);
-            return s->addToSelection(value.get());
-        });
+        remote_.act(15, 1, [entity](Arguments& a) { toVariant(entity, a.variant(0)); });
     }
-    void clearSelection() override {
-        tell(selection_, "clearSelection", [](IHostSelection* s) { return s->clearSelection(); });
-    }
-    IHostSelection* get() const { return selection_.get(); }
+    void clearSelection() override { remote_.act(17); }
+    IDispatch* get() const { return remote_.get(); }
 
 private:
-    Held<IHostSelection> selection_;
+    Remote remote_;
 };
 
 class ComDocument : public HostDocument {
 public:
-    ComDocument(Thread thread, ComPtr<IHostDocument> document) : document_(std::move(thread), std::move(document)) {}
+    explicit ComDocument(Remote::Parts parts) : remote_(std::move(parts)) {}
     std::unique_ptr<HostSpace> insertionSpace() override {
-        return std::make_unique<ComSpace>(thread(), askObject(document_, &IHostDocument::insertionSpace, "insertionSpace"));
+        return remote_.make<ComSpace>(remote_.object(7, "insertionSpace", spaceShape()));
     }
     std::unique_ptr<HostCollection> blockCollection() override {
-        return std::make_unique<ComCollection>(
-            thread(), askObject(document_, &IHostDocument::blockCollection, "blockCollection"), ComCollection::Of::Blocks);
+        return remote_.make<ComCollection>(remote_.object(9, "blockCollection", collectionShape()),
+                                           ComCollection::Of::Blocks);
     }
     std::unique_ptr<HostCollection> layerCollection() override {
-        return std::make_unique<ComCollection>(
-            thread(), askObject(document_, &IHostDocument::layerCollection, "layerCollection"), ComCollection::Of::Layers);
+        return remote_.make<ComCollection>(remote_.object(13, "layerCollection", collectionShape()),
+                                           ComCollection::Of::Layers);
     }
     std::unique_ptr<HostSelection> selectionObject() override {
-        return std::make_unique<ComSelection>(thread(),
-                                              askObject(document_, &IHostDocument::selectionObject, "selectionObject"));
+        return remote_.make<ComSelection>(remote_.object(54, "selectionObject", selectionShape()));
     }
-    std::u16string documentFullName() override {
-        return askText(document_, &IHostDocument::documentFullName, "documentFullName");
-    }
+    std::u16string documentFullName() override { return remote_.text(55, "documentFullName"); }
     void writeBlock(const std::u16string& fileName, HostSelection& selection) override {
         auto* hosts = dynamic_cast<ComSelection*>(&selection);
         if (!hosts) throw HostError("the selection did not come from the host");
-        tell(document_, "writeBlock", [fileName, chosen = hosts->get()](IHostDocument* d) {
-            Bstr name(fileName);
-            return d->writeBlock(name.get(), chosen);
+        // The selection stays alive until after this call: its release is
+        // queued behind it on the call thread.
+        remote_.act(72, 2, [fileName, chosen = hosts->get()](Arguments& a) {
+            setText(a[0], fileName);
+            chosen->AddRef();
+            a[1].pdispVal = chosen;
+            a[1].vt = VT_DISPATCH;
         });
     }
     HostValue getSystemVariable(const std::u16string& name) override {
-        return ask<HostValue>(document_, "getSystemVariable",
-                              [name, thread = thread()](IHostDocument* d, HostValue& out) {
-                                  Bstr variable(name);
-                                  Variant value;
-                                  const HRESULT result = d->getSystemVariable(variable.get(), value.out());
-                                  if (SUCCEEDED(result)) out = fromVariant(value.get(), thread);
-                                  return result;
-                              });
+        return remote_.call<HostValue>(
+            74, 1, [name](Arguments& a) { setText(a[0], name); },
+            [thread = remote_.thread()](const VARIANT& v) { return fromVariant(v, thread); });
     }
     void setSystemVariable(const std::u16string& name, const HostValue& value) override {
-        tell(document_, "setSystemVariable", [name, value](IHostDocument* d) {
-            Bstr variable(name);
-            Variant v;
-            toVariant(value, v);
-            return d->setSystemVariable(variable.get(), v.get());
+        remote_.act(75, 2, [name, value](Arguments& a) {
+            setText(a[0], name);
+            toVariant(value, a.variant(1));
         });
     }
     void sendCommand(const std::u16string& command) override {
-        tell(document_, "sendCommand", [command](IHostDocument* d) {
-            Bstr text(command);
-            return d->sendCommand(text.get());
-        });
+        remote_.act(89, 1, [command](Arguments& a) { setText(a[0], command); });
     }
 
 private:
-    const Thread& thread() const { return document_.thread(); }
-    Held<IHostDocument> document_;
+    Remote remote_;
 };
 
 class ComApplication : public InanoCADApplication {
 public:
-    ComApplication(Thread thread, ComPtr<::InanoCADApplication> application)
-        : application_(std::move(thread), std::move(application)) {}
+    explicit ComApplication(Remote::Parts parts) : remote_(std::move(parts)) {}
     std::unique_ptr<HostDocument> currentDocument() override {
-        return std::make_unique<ComDocument>(
-            application_.thread(), askObject(application_, &::InanoCADApplication::currentDocument, "currentDocument"));
+        return remote_.make<ComDocument>(remote_.object(13, "currentDocument", documentShape()));
     }
-    std::int32_t getWindowState() override {
-        return ask<long>(application_, "getWindowState",
-                         [](::InanoCADApplication* a, long& state) { return a->getWindowState(&state); });
-    }
+    std::int32_t getWindowState() override { return remote_.integer(31, "getWindowState"); }
     void setWindowState(std::int32_t state) override {
-        tell(application_, "setWindowState", [state](::InanoCADApplication* a) { return a->setWindowState(state); });
+        remote_.act(32, 1, [state](Arguments& a) {
+            a[0].vt = VT_I4;
+            a[0].lVal = state;
+        });
     }
     // The state object as HostState when it answers to that interface, else
     // as a plain object that the caller's request for it refuses.
     std::unique_ptr<HostObject> getHostState() override {
         struct Answer {
-            ComPtr<IDispatch> object;
-            ComPtr<IHostState> state;
+            Reached reached;
+            bool isState = false;
         };
-        Answer answer = ask<Answer>(application_, "getHostState", [](::InanoCADApplication* a, Answer& out) {
-            const HRESULT result = a->getHostState(out.object.GetAddressOf());
-            if (SUCCEEDED(result) && out.object) out.object.As(&out.state);
-            return result;
+        Answer answer = remote_.read<Answer>(39, [checks = remote_.checks()](const VARIANT& v) {
+            Answer a;
+            a.reached.object = objectFrom(v, "getHostState");
+            a.isState = answersTo(a.reached.object.Get(), IID_IHostState);
+            if (a.isState) a.reached.checked = checks->of(a.reached.object.Get(), stateShape());
+            return a;
         });
-        required(answer.object, "getHostState");
-        if (answer.state) return std::make_unique<ComState>(application_.thread(), std::move(answer.state));
-        return std::make_unique<ComObject>(application_.thread(), std::move(answer.object));
+        if (answer.isState) return remote_.make<ComState>(std::move(answer.reached));
+        return remote_.make<ComObject>(std::move(answer.reached));
     }
     WindowHandle getMainWindowHandle() override {
-        const long window = ask<long>(application_, "getMainWindowHandle",
-                                      [](::InanoCADApplication* a, long& w) { return a->getMainWindowHandle(&w); });
-        return static_cast<WindowHandle>(window);
+        return remote_.read<WindowHandle>(
+            41, [](const VARIANT& v) { return handleFrom(v, "getMainWindowHandle"); });
+    }
+    std::vector<std::string> checkedSlots() const {
+        auto lines = std::make_shared<std::vector<std::string>>();
+        check(remote_.thread()->run([checks = remote_.checks(), lines] {
+            for (const Checked& checked : checks->all())
+                for (std::string& line : checked->lines()) lines->push_back(std::move(line));
+            return S_OK;
+        }),
+              "type check");
+        return *lines;
     }
 
 private:
-    Held<::InanoCADApplication> application_;
+    Remote remote_;
 };
 
 // The adapter over the application object that `find` gives on the call
-// thread; nullptr when it gives none.
+// thread; nullptr when it gives none or that object does not answer to the
+// application interface.
 std::unique_ptr<InanoCADApplication> applicationFrom(const std::function<HRESULT(ComPtr<IUnknown>&)>& find) {
     auto thread = std::make_shared<CallThread>(kDefaultHostCallTimeout);
-    auto application = std::make_shared<ComPtr<::InanoCADApplication>>();
-    const HRESULT result = thread->run([find, application] {
+    auto checks = std::make_shared<Checks>();
+    auto reached = std::make_shared<Reached>();
+    const HRESULT result = thread->run([find, checks, reached] {
         ComPtr<IUnknown> object;
         const HRESULT found = find(object);
         if (FAILED(found) || !object) return FAILED(found) ? found : E_NOINTERFACE;
-        return object->QueryInterface(IID_InanoCADApplication, reinterpret_cast<void**>(application->GetAddressOf()));
+        ComPtr<IDispatch> application;
+        if (FAILED(object.As(&application)) || !answersTo(application.Get(), IID_InanoCADApplication))
+            return E_NOINTERFACE;
+        reached->checked = checks->of(application.Get(), applicationShape());
+        reached->object = std::move(application);
+        return S_OK;
     });
-    if (FAILED(result) || !*application) return nullptr;
-    return std::make_unique<ComApplication>(std::move(thread), std::move(*application));
+    if (FAILED(result) || !reached->object) return nullptr;
+    return std::make_unique<ComApplication>(Remote::Parts{thread, std::move(*reached), checks});
 }
 
 }  // namespace
@@ -375,6 +498,11 @@ std::unique_ptr<InanoCADApplication> activeHostApplication(WindowHandle) {
     return applicationFrom([](ComPtr<IUnknown>& found) {
         return ::GetActiveObject(kHostApplicationClass, nullptr, found.GetAddressOf());
     });
+}
+
+std::vector<std::string> checkedSlotLines(InanoCADApplication& application) {
+    auto* com = dynamic_cast<ComApplication*>(&application);
+    return com ? com->checkedSlots() : std::vector<std::string>{};
 }
 
 }  // namespace velmora::com

@@ -1,8 +1,11 @@
 // The host CAD reached through its COM automation objects: the classes of
-// host_api.h over the interfaces of host_automation.idl.
+// host_api.h over the host's objects, each interface checked against its
+// type information first and called through IDispatch::Invoke.
 #pragma once
 
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "host/host_api.h"
 
@@ -22,5 +25,10 @@ std::unique_ptr<InanoCADApplication> activeHostApplication(WindowHandle window);
 // The adapter over an object that answers to InanoCADApplication; nullptr
 // when `object` does not.
 std::unique_ptr<InanoCADApplication> hostApplication(IUnknown* object);
+
+// One line per slot of every host interface `application` has reached so
+// far and checked against what the tool expects there (empty for an
+// application that is not the COM adapter's).
+std::vector<std::string> checkedSlotLines(InanoCADApplication& application);
 
 }  // namespace velmora::com
