@@ -78,8 +78,11 @@ struct Refused : std::runtime_error {
 
 std::wstring ascii(const std::string& text) { return std::wstring(text.begin(), text.end()); }
 
-std::wstring classesKey(REFGUID id, const wchar_t* kind) {
-    return std::wstring(L"Software\\Classes\\") + kind + L"\\" + ascii(com::guidText(id));
+// Keys of the machine's classes in its 64-bit and its 32-bit view.
+constexpr const wchar_t* kClassRoots[] = {L"Software\\Classes\\", L"Software\\Classes\\Wow6432Node\\"};
+
+std::wstring classesKey(const wchar_t* root, REFGUID id, const wchar_t* kind) {
+    return root + std::wstring(kind) + L"\\" + ascii(com::guidText(id));
 }
 
 bool machineKeyExists(const std::wstring& key) {
@@ -101,35 +104,44 @@ const IID* const kOwnInterfaces[] = {&IID_InanoCADApplication, &IID_IHostDocumen
                                      &IID_IHostLayer, &IID_IHostBlock, &IID_IHostSpace, &IID_IHostReference,
                                      &IID_IHostSelection, &IID_IHostState};
 
+// Removes what an earlier build of this program registered under `root`;
+// false when something of it stays.
+bool removeOwnRegistrations(const wchar_t* root, const std::wstring& ownLibrary) {
+    bool removed = true;
+    for (const IID* iid : kOwnInterfaces) {
+        const std::wstring key = classesKey(root, *iid, L"Interface");
+        if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") == ownLibrary)
+            removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS && removed;
+    }
+    const std::wstring library = classesKey(root, LIBID_HostAutomation, L"TypeLib");
+    if (machineKeyExists(library)) removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, library.c_str()) == ERROR_SUCCESS && removed;
+    return removed;
+}
+
 // This program registers nothing: the tool reaches its objects through
 // IDispatch and their own type information. It stands in for the host only
 // where the host is not installed: the host's class or interfaces
 // registered for the machine by anything else refuse the start; those an
 // earlier build of this program registered there are removed.
 void keepMachineRegistrations() {
-    if (machineKeyExists(classesKey(com::kHostApplicationClass, L"CLSID")))
-        throw Refused("the host's class " + com::guidText(com::kHostApplicationClass) +
-                      " is registered on this machine (the host is installed); velmora-hostsim stands in for the "
-                      "host only where it is not");
     const std::wstring ownLibrary = ascii(com::guidText(LIBID_HostAutomation));
-    for (const IID* iid : {&IID_InanoCADApplication, &IID_IHostState}) {
-        const std::wstring key = classesKey(*iid, L"Interface");
-        if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") != ownLibrary)
-            throw Refused("the host's interface " + com::guidText(*iid) +
-                          " is registered on this machine by another program; velmora-hostsim leaves it alone");
+    for (const wchar_t* root : kClassRoots) {
+        if (machineKeyExists(classesKey(root, com::kHostApplicationClass, L"CLSID")))
+            throw Refused("the host's class " + com::guidText(com::kHostApplicationClass) +
+                          " is registered on this machine (the host is installed); velmora-hostsim stands in for "
+                          "the host only where it is not");
+        for (const IID* iid : {&IID_InanoCADApplication, &IID_IHostState}) {
+            const std::wstring key = classesKey(root, *iid, L"Interface");
+            if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") != ownLibrary)
+                throw Refused("the host's interface " + com::guidText(*iid) +
+                              " is registered on this machine by another program; velmora-hostsim leaves it alone");
+        }
     }
-    bool removed = true;
-    for (const IID* iid : kOwnInterfaces) {
-        const std::wstring key = classesKey(*iid, L"Interface");
-        if (machineKeyExists(key) && machineDefault(key + L"\\TypeLib") == ownLibrary)
-            removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, key.c_str()) == ERROR_SUCCESS && removed;
-    }
-    const std::wstring library = classesKey(LIBID_HostAutomation, L"TypeLib");
-    if (machineKeyExists(library)) removed = ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, library.c_str()) == ERROR_SUCCESS && removed;
-    if (!removed)
-        throw Refused("an earlier velmora-hostsim registered the host's interfaces for this machine and they cannot "
-                      "be removed; remove HKLM\\Software\\Classes\\TypeLib\\" + com::guidText(LIBID_HostAutomation) +
-                      " and its interfaces as an administrator");
+    for (const wchar_t* root : kClassRoots)
+        if (!removeOwnRegistrations(root, ownLibrary))
+            throw Refused("an earlier velmora-hostsim registered the host's interfaces for this machine and they "
+                          "cannot be removed; remove the type library " + com::guidText(LIBID_HostAutomation) +
+                          " and its interfaces from HKLM\\Software\\Classes as an administrator");
 }
 
 bool isHostInterface(REFIID iid) {

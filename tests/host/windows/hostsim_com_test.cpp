@@ -85,12 +85,14 @@ struct HostsimCom : ::testing::Test {
     testsupport::TempDir out;
 };
 
-TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
-    const std::u16string folder = (out.path() / "").u16string();
-    const struct {
-        const char* name;
-        Operation run;
-    } cases[] = {
+struct NamedOperation {
+    const char* name;
+    Operation run;
+};
+
+// Every composite operation the window runs, writing into `folder`.
+std::vector<NamedOperation> compositeOperations(const std::u16string& folder) {
+    return {
         {"layers", [](HostLink&, InanoCADApplication&, HostDocument& d) {
              DrawingStore store;
              importHostLayers(store, d);
@@ -103,7 +105,7 @@ TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
         {"insert by clipboard", [](HostLink& l, InanoCADApplication& a, HostDocument& d) {
              insertBlockByClipboard(l.windows, a, d, u"ボルト");
          }},
-        {"write block", [&](HostLink& l, InanoCADApplication&, HostDocument& d) {
+        {"write block", [folder](HostLink& l, InanoCADApplication&, HostDocument& d) {
              writeBlockFile(l.windows, d, u"gear", folder);
          }},
         {"system variables", [](HostLink&, InanoCADApplication&, HostDocument& d) {
@@ -114,6 +116,10 @@ TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
          }},
         {"listing", [](HostLink& l, InanoCADApplication&, HostDocument&) { makeBlockItemList(l, u"hex-nut", 10); }},
     };
+}
+
+TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
+    const auto cases = compositeOperations((out.path() / "").u16string());
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<std::string> inProcess;
@@ -126,6 +132,38 @@ TEST_F(HostsimCom, CompositeOperationsMakeTheCallsTheyMakeInProcess) {
         EXPECT_EQ(runAgainstHost(c.run), "done");
         EXPECT_GT(inProcess.size(), 1u);
         EXPECT_EQ(callsIn(host.log()), inProcess);
+    }
+}
+
+// Hosts whose type libraries differ from the tool's. Where a used slot holds
+// another operation, every operation ends with an error naming that slot and
+// nothing reaches the document; objects declared as plain IDispatch and a
+// 64-bit window handle are served as the faithful host is.
+TEST_F(HostsimCom, HostsWhoseInterfacesDifferAreCheckedBeforeAnyCall) {
+    const auto operations = compositeOperations((out.path() / "").u16string());
+    const struct {
+        const wchar_t* variant;
+        std::string ends;
+    } cases[] = {
+        {L"shifted", "HostError: the host's HostDocument (IHostDocument) has method inserted(out long*) at slot 72, where writeBlock"},
+        {L"dispatch-returns", "done"},
+        {L"wide-handle", "done"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(utf16ToUtf8(std::u16string(reinterpret_cast<const char16_t*>(c.variant))));
+        HostsimExe host(std::wstring(L"--interface-variant ") + c.variant);
+        for (const auto& operation : operations) {
+            SCOPED_TRACE(operation.name);
+            const std::string ended = runAgainstHost(operation.run);
+            EXPECT_EQ(ended.substr(0, c.ends.size()), c.ends) << ended;
+        }
+        // Brought to the front through the window handle the host gives.
+        Win32WindowFunctions windows;
+        HostLink link{windows, kHostWindowTitle, com::activeHostApplication, executableFolder()};
+        EXPECT_NE(connectHost(link, true), nullptr);
+        if (c.ends != "done") {
+            for (const auto& entry : host.log()) EXPECT_NE(entry.value("call", "").substr(0, 4), "doc.") << entry.dump();
+        }
     }
 }
 
