@@ -40,7 +40,8 @@ constexpr const char* kWindowsUsage =
     "                (as a host refuses them while it works)\n"
     "  --fault NAME  answers of the wrong shape or a host that stops: no-document,\n"
     "                state-without-interface, explode-empty, explode-lower-bound-one,\n"
-    "                explode-two-dimensions, explode-strings, variable-as-double,\n"
+    "                explode-two-dimensions, explode-strings, explode-late (after the\n"
+    "                tool's deadline), variable-as-double,\n"
     "                hang-on-command, exit-on-command\n";
 
 constexpr UINT kCommandDelayMs = 20;
@@ -53,6 +54,7 @@ com::FrontFault faultNamed(const std::string& name) {
         {"explode-lower-bound-one", com::FrontFault::ExplodeLowerBoundOne},
         {"explode-two-dimensions", com::FrontFault::ExplodeTwoDimensions},
         {"explode-strings", com::FrontFault::ExplodeStrings},
+        {"explode-late", com::FrontFault::ExplodeLate},
         {"variable-as-double", com::FrontFault::VariableAsDouble},
         {"hang-on-command", com::FrontFault::HangOnCommand},
         {"exit-on-command", com::FrontFault::ExitOnCommand},

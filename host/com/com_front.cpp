@@ -16,6 +16,9 @@ namespace {
     HRESULT STDMETHODCALLTYPE slot##n() override { return E_NOTIMPL; }
 #define SLOTS10(t) SLOT(t##0) SLOT(t##1) SLOT(t##2) SLOT(t##3) SLOT(t##4) SLOT(t##5) SLOT(t##6) SLOT(t##7) SLOT(t##8) SLOT(t##9)
 
+// Past the tool's 10 s deadline for a call, by a little.
+constexpr DWORD kLateAnswerMs = 11500;
+
 // Runs a forwarded call: a HostError of the fake is the host's failure code.
 template <class F>
 HRESULT answer(F&& call) {
@@ -242,6 +245,7 @@ public:
     SLOT(65) SLOT(66) SLOT(67) SLOT(68)
     HRESULT STDMETHODCALLTYPE explodeReference(VARIANT* entities) override {
         ::VariantInit(entities);
+        if (context_.fault == FrontFault::ExplodeLate) ::Sleep(kLateAnswerMs);
         return answer([&] {
             const auto exploded = std::get<HostEntityArray>(reference_->explodeReference());
             const auto n = static_cast<ULONG>(exploded.size());

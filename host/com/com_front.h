@@ -33,6 +33,7 @@ enum class FrontFault {
     ExplodeTwoDimensions,  // ... a two-dimensional array
     ExplodeStrings,        // ... an array of strings
     VariableAsDouble,      // getSystemVariable gives a VT_R8
+    ExplodeLate,           // explodeReference answers only after the caller's deadline
     HangOnCommand,         // sendCommand never returns
     ExitOnCommand,         // the process ends inside sendCommand
 };

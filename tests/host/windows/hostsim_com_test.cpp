@@ -201,6 +201,25 @@ TEST_F(HostsimCom, AHostThatHangsExitsOrStaysBusyEndsTheOperation) {
     }
 }
 
+// An explode that answers after the deadline: the write ends with the
+// error, the late answer is let go of on the thread that waited for it, and
+// the actions after it work as before.
+TEST_F(HostsimCom, AnAnswerAfterTheDeadlineIsLetGoOfWithoutHarm) {
+    HostsimExe host(L"--fault explode-late");
+    const std::string ended = runAgainstHost([&](HostLink& l, InanoCADApplication&, HostDocument& d) {
+        writeBlockFile(l.windows, d, u"gear", (out.path() / "").u16string());
+    });
+    EXPECT_EQ(ended.substr(0, 34), "HostError: the host did not answer") << ended;
+    const auto blocks = [](HostLink&, InanoCADApplication&, HostDocument& d) { EXPECT_FALSE(listHostBlocks(d).empty()); };
+    for (int round = 0; round < 2; ++round) {
+        for (int i = 0; i < 10; ++i) EXPECT_EQ(runAgainstHost(blocks), "done");
+        ::Sleep(2000);  // the late answer has come by the second round
+    }
+    const Log log = host.log();
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.back().value("live", 0), 1) << log.back().dump();
+}
+
 TEST_F(HostsimCom, MalformedAnswersEndTheOperationAndLeaveNoObjectAlive) {
     auto write = [&](HostLink& l, InanoCADApplication&, HostDocument& d) {
         writeBlockFile(l.windows, d, u"door", (out.path() / "").u16string());
