@@ -3,6 +3,7 @@
 #pragma once
 
 #include <filesystem>
+#include <string>
 #include <string_view>
 
 namespace velmora {
@@ -27,5 +28,12 @@ private:
 // name has no absolute folder part (a drawing that was never saved), so that
 // nothing is written relative to whatever the current folder happens to be.
 std::filesystem::path wblockFolder(std::u16string_view documentFullName);
+
+// What keeps the tool from working from its folder, as the text the window
+// shows when it opens: a folder it cannot write to (unpacked under Program
+// Files, say: settings, thumbnails and the host's item list cannot be kept)
+// or no Velmora.lsp beside the executable (started from inside the zip).
+// Empty when neither.
+std::u16string toolFolderProblem(const ToolFolders& folders);
 
 }  // namespace velmora

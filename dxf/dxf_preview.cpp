@@ -21,7 +21,7 @@ constexpr double kFillRatio = 0.9;
 constexpr int kColorMode = 1;
 
 std::u16string upperExtension(const std::filesystem::path& file) {
-    std::u16string ext = utf8ToUtf16(file.extension().string());
+    std::u16string ext = file.extension().u16string();
     for (char16_t& c : ext)
         if (c >= u'a' && c <= u'z') c = static_cast<char16_t>(c - u'a' + u'A');
     return ext;

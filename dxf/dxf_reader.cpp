@@ -427,7 +427,7 @@ std::u16string lineReport(const std::filesystem::path& file, const DxfReader& re
     const long long codeLine = reader.pairCount() * 2 - 1;
     const std::u16string code = reportedLine(reader.codeLine()), value = reportedLine(reader.valueLine());
     if (forStatus) return number(codeLine) + u":" + code + u"/" + number(codeLine + 1) + u":" + value;
-    return utf8ToUtf16(file.filename().string()) + u"\n" + number(codeLine) + u" 行=" + code + u"\n" +
+    return file.filename().u16string() + u"\n" + number(codeLine) + u" 行=" + code + u"\n" +
            number(codeLine + 1) + u" 行=" + value;
 }
 

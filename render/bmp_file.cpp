@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include "platform/files.h"
+#include "platform/utf.h"
 
 namespace velmora {
 
@@ -156,14 +157,14 @@ Canvas decodeBmp(std::span<const std::uint8_t> bytes) {
 void saveBmpFile(const Canvas& canvas, const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes = encodeBmp(canvas);
     const std::string_view view(reinterpret_cast<const char*>(bytes.data()), bytes.size());
-    if (!writeFileAtomically(file, view)) throw std::runtime_error("cannot write " + file.string());
+    if (!writeFileAtomically(file, view)) throw std::runtime_error("cannot write " + utf8OfPath(file));
 }
 
 Canvas loadBmpFile(const std::filesystem::path& file) {
     std::error_code ec;
-    if (!std::filesystem::is_regular_file(file, ec)) throw BmpError(file.string() + ": no such BMP file");
+    if (!std::filesystem::is_regular_file(file, ec)) throw BmpError(utf8OfPath(file) + ": no such BMP file");
     std::ifstream in(file, std::ios::binary);
-    if (!in) throw BmpError(file.string() + ": cannot be opened");
+    if (!in) throw BmpError(utf8OfPath(file) + ": cannot be opened");
     std::vector<std::uint8_t> bytes;
     constexpr std::size_t kChunk = 1 << 16;
     while (in && bytes.size() <= kMaxFileSize) {
@@ -172,12 +173,12 @@ Canvas loadBmpFile(const std::filesystem::path& file) {
         in.read(reinterpret_cast<char*>(bytes.data() + at), kChunk);
         bytes.resize(at + static_cast<std::size_t>(in.gcount()));
     }
-    if (in.bad()) throw BmpError(file.string() + ": read error");
-    if (bytes.size() > kMaxFileSize) throw BmpError(file.string() + ": larger than any thumbnail this program reads");
+    if (in.bad()) throw BmpError(utf8OfPath(file) + ": read error");
+    if (bytes.size() > kMaxFileSize) throw BmpError(utf8OfPath(file) + ": larger than any thumbnail this program reads");
     try {
         return decodeBmp(bytes);
     } catch (const BmpError& e) {
-        throw BmpError(file.string() + ": " + e.what());
+        throw BmpError(utf8OfPath(file) + ": " + e.what());
     }
 }
 

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/files.h"
+#include "platform/utf.h"
 #include "render/bmp_file.h"
 
 namespace velmora {
@@ -13,11 +14,11 @@ namespace velmora {
 void savePngFile(const Canvas& canvas, const std::filesystem::path& file) {
     const std::vector<std::uint8_t> bytes = encodePng(canvas);
     if (!writeFileAtomically(file, std::string_view(reinterpret_cast<const char*>(bytes.data()), bytes.size())))
-        throw std::runtime_error("cannot write " + file.string());
+        throw std::runtime_error("cannot write " + utf8OfPath(file));
 }
 
 void saveImageFile(const Canvas& canvas, const std::filesystem::path& file) {
-    std::string ext = file.extension().string();
+    std::string ext = utf8OfPath(file.extension());
     for (char& c : ext) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     if (ext == ".png") savePngFile(canvas, file);
     else saveBmpFile(canvas, file);

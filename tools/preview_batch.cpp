@@ -21,7 +21,7 @@ namespace fs = std::filesystem;
 using Clock = std::chrono::steady_clock;
 
 bool isDxfName(const fs::path& file) {
-    std::string ext = file.extension().string();
+    std::string ext = utf8OfPath(file.extension());
     std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return ext == ".dxf";
 }

@@ -136,27 +136,27 @@ void CallThread::serve(Queue& queue) {
     ::SetEvent(queue.stopped.get());
 }
 
-HRESULT CallThread::run(std::function<HRESULT()> call) {
+HRESULT CallThread::run(std::function<HRESULT()> call, std::chrono::milliseconds deadline) {
     if (hung_) throw HostError("the host has not answered an earlier call");
     auto job = std::make_shared<Job>();
     job->call = std::move(call);
-    job->deadline = Clock::now() + deadline_;
+    job->deadline = Clock::now() + deadline;
     {
         std::lock_guard lock(queue_->mutex);
         queue_->jobs.push_back(job);
     }
     queue_->wake.notify_one();
-    wait(*job);
+    wait(*job, deadline);
     if (job->error) std::rethrow_exception(job->error);
     return job->result;
 }
 
-void CallThread::wait(const Job& job) {
+void CallThread::wait(const Job& job, std::chrono::milliseconds deadline) {
     // A little past the thread's own deadline, so that a host refusing calls
     // until then ends with its refusal.
     if (waitDispatching(job.done.get(), job.deadline + kRetryPause)) return;
     hung_ = true;
-    throw HostError("the host did not answer within " + std::to_string(deadline_.count() / 1000) + " s");
+    throw HostError("the host did not answer within " + std::to_string(deadline.count() / 1000) + " s");
 }
 
 void CallThread::post(std::function<void()> work) {

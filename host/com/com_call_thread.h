@@ -29,7 +29,9 @@ public:
     // RPC_E_SERVERCALL_RETRYLATER) is tried again every 100 ms up to the
     // deadline. HostError when no answer came by the deadline: the thread is
     // then left to the hung call and every later call fails at once.
-    HRESULT run(std::function<HRESULT()> call);
+    HRESULT run(std::function<HRESULT()> call) { return run(std::move(call), deadline_); }
+    // The same with a deadline of its own.
+    HRESULT run(std::function<HRESULT()> call, std::chrono::milliseconds deadline);
     // Queues `work` (letting go of host objects) without waiting for it.
     void post(std::function<void()> work);
 
@@ -37,7 +39,7 @@ private:
     struct Job;
     struct Queue;
     static void serve(Queue& queue);
-    void wait(const Job& job);
+    void wait(const Job& job, std::chrono::milliseconds deadline);
 
     const std::chrono::milliseconds deadline_;
     // Shared with the thread, which may outlive this object in a hung call.

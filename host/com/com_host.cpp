@@ -34,10 +34,14 @@ std::string hex(HRESULT result) {
     return text;
 }
 
-// The interface checks of one connection by interface identifier, so that
-// the elements of a collection are checked once. Used on its call thread only.
+// What the objects of one connection share: the long deadline, and the
+// interface checks by interface identifier, so that the elements of a
+// collection are checked once (used on the call thread only).
 class Checks {
 public:
+    explicit Checks(std::chrono::milliseconds actDeadline) : actDeadline(actDeadline) {}
+    const std::chrono::milliseconds actDeadline;
+
     Checked of(IDispatch* object, const InterfaceShape& shape) {
         ComPtr<ITypeInfo> info;
         const HRESULT given = object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf());
@@ -197,7 +201,11 @@ public:
     Out call(int slot, std::size_t count, Fill fill, Take take) const {
         const SlotVerdict verdict = checked_->usable(slot);
         auto out = std::make_shared<Out>();
-        check(object_.thread()->run([target = object_.get(), verdict, count, fill, take, out] {
+        const auto run = [&](std::function<HRESULT()> job) {
+            return verdict.shape->acts ? object_.thread()->run(std::move(job), checks_->actDeadline)
+                                       : object_.thread()->run(std::move(job));
+        };
+        check(run([target = object_.get(), verdict, count, fill, take, out] {
             Arguments arguments(count);
             fill(arguments);
             Variant result;
@@ -459,9 +467,10 @@ private:
 // The adapter over the application object that `find` gives on the call
 // thread; nullptr when it gives none or that object does not answer to the
 // application interface.
-std::unique_ptr<InanoCADApplication> applicationFrom(const std::function<HRESULT(ComPtr<IUnknown>&)>& find) {
-    auto thread = std::make_shared<CallThread>(kDefaultHostCallTimeout);
-    auto checks = std::make_shared<Checks>();
+std::unique_ptr<InanoCADApplication> applicationFrom(const std::function<HRESULT(ComPtr<IUnknown>&)>& find,
+                                                     HostCallDeadlines deadlines) {
+    auto thread = std::make_shared<CallThread>(deadlines.reads);
+    auto checks = std::make_shared<Checks>(deadlines.acts);
     auto reached = std::make_shared<Reached>();
     const HRESULT result = thread->run([find, checks, reached] {
         ComPtr<IUnknown> object;
@@ -482,7 +491,7 @@ std::unique_ptr<InanoCADApplication> applicationFrom(const std::function<HRESULT
 
 void ensureApartment() { thread_local Apartment apartment; }
 
-std::unique_ptr<InanoCADApplication> hostApplication(IUnknown* object) {
+std::unique_ptr<InanoCADApplication> hostApplication(IUnknown* object, HostCallDeadlines deadlines) {
     if (!object) return nullptr;
     ensureApartment();
     // An object of this thread's apartment reaches the call thread marshalled.
@@ -490,14 +499,18 @@ std::unique_ptr<InanoCADApplication> hostApplication(IUnknown* object) {
     if (FAILED(::CoMarshalInterThreadInterfaceInStream(IID_IUnknown, object, &stream))) return nullptr;
     return applicationFrom([stream](ComPtr<IUnknown>& found) {
         return ::CoGetInterfaceAndReleaseStream(stream, IID_IUnknown, reinterpret_cast<void**>(found.GetAddressOf()));
-    });
+    }, deadlines);
 }
 
-std::unique_ptr<InanoCADApplication> activeHostApplication(WindowHandle) {
+std::unique_ptr<InanoCADApplication> activeHostApplication(WindowHandle window) {
+    return activeHostApplicationWith(window, HostCallDeadlines{});
+}
+
+std::unique_ptr<InanoCADApplication> activeHostApplicationWith(WindowHandle, HostCallDeadlines deadlines) {
     ensureApartment();
     return applicationFrom([](ComPtr<IUnknown>& found) {
         return ::GetActiveObject(kHostApplicationClass, nullptr, found.GetAddressOf());
-    });
+    }, deadlines);
 }
 
 std::vector<std::string> checkedSlotLines(InanoCADApplication& application) {

@@ -231,10 +231,10 @@ SHAPE(documentShape, "HostDocument",
        {13, "layerCollection", {}, K::Object},
        {54, "selectionObject", {}, K::Object},
        {55, "documentFullName", {}, K::Text},
-       {72, "writeBlock", {K::Text, K::Object}, K::None},
+       {72, "writeBlock", {K::Text, K::Object}, K::None, true},
        {74, "getSystemVariable", {K::Text}, K::Variant},
        {75, "setSystemVariable", {K::Text, K::Variant}, K::None},
-       {89, "sendCommand", {K::Text}, K::None}})
+       {89, "sendCommand", {K::Text}, K::None, true}})
 SHAPE(collectionShape, "HostCollection", {{20, "item", {K::Variant}, K::Object}, {21, "itemCount", {}, K::Integer}})
 SHAPE(layerShape, "HostLayer",
       {{20, "colorIndex", {}, K::Integer},
@@ -244,11 +244,11 @@ SHAPE(layerShape, "HostLayer",
        {32, "layerName", {}, K::Text}})
 SHAPE(blockShape, "HostBlock", {{23, "blockName", {}, K::Text}})
 SHAPE(spaceShape, "HostSpace",
-      {{66, "insertReference", {K::Variant, K::Text, K::Real, K::Real, K::Real, K::Real, K::Variant}, K::Object}})
+      {{66, "insertReference", {K::Variant, K::Text, K::Real, K::Real, K::Real, K::Real, K::Variant}, K::Object, true}})
 SHAPE(referenceShape, "HostReference",
       {{11, "discardCopiedReference", {}, K::None},
        {19, "deleteReference", {}, K::None},
-       {69, "explodeReference", {}, K::Variant}})
+       {69, "explodeReference", {}, K::Variant, true}})
 SHAPE(selectionShape, "HostSelection",
       {{12, "eraseSelected", {}, K::None}, {15, "addToSelection", {K::Variant}, K::None}, {17, "clearSelection", {}, K::None}})
 SHAPE(stateShape, "HostState", {{7, "isHostReady", {}, K::Boolean}})

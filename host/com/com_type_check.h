@@ -23,6 +23,7 @@ struct SlotShape {
     const char* operation;
     std::vector<ValueKind> arguments;
     ValueKind result;
+    bool acts = false;  // changes the drawing or runs commands: the long deadline
 };
 
 struct InterfaceShape {

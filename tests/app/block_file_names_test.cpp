@@ -4,6 +4,7 @@
 
 #include "app/block_file_names.h"
 #include "app/tool_folders.h"
+#include "tests/support/temp_dir.h"
 
 namespace velmora {
 namespace {
@@ -41,6 +42,31 @@ TEST(BlockFileNames, WblockFolderNeedsASavedDrawing) {
     EXPECT_TRUE(wblockFolder(u"").empty());
     EXPECT_TRUE(wblockFolder(u"a.dxf").empty());
     EXPECT_TRUE(wblockFolder((plans / "").u16string()).empty());
+}
+
+// The folder is judged by writing to it: a folder that is not there stands
+// for one the user cannot write to (the tests may run as an administrator).
+TEST(BlockFileNames, AToolFolderThatCannotServeIsNamedWithWhatToDo) {
+    testsupport::TempDir dir;
+    std::filesystem::create_directory(dir / "with script");
+    dir.write("with script/Velmora.lsp", "(princ)");
+    const struct {
+        std::filesystem::path folder;
+        bool unwritable, noScript;
+    } cases[] = {
+        {dir / "with script", false, false},
+        {dir.path(), false, true},
+        {dir / "gone", true, true},
+    };
+    for (const auto& c : cases) {
+        const std::u16string problem = toolFolderProblem(ToolFolders{c.folder / "velmora.exe"});
+        SCOPED_TRACE(c.folder.string());
+        EXPECT_EQ(problem.find(u"書き込めません") != std::u16string::npos, c.unwritable);
+        EXPECT_EQ(problem.find(u"Velmora.lsp がありません") != std::u16string::npos, c.noScript);
+        EXPECT_EQ(problem.find(u"ZIP ファイル全体を") != std::u16string::npos, c.unwritable || c.noScript);
+    }
+    // The probe leaves nothing behind.
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir / "with script"), {}), 1);
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 
 #include <windows.h>
 
+#include "host/com/com_host.h"
 #include "platform/utf.h"
 #include "platform/window_functions_windows.h"
 #include "tests/host/windows/hostsim_exe.h"
@@ -24,7 +25,11 @@ TEST(HungHostWindow, GetBlocksEndsWhileTheWindowTakesClicks) {
     testing::HostsimExe host(L"--fault hang-on-command");
     ToolDir dir;
     auto log = std::make_shared<ScriptedDialogs::Log>();
-    std::unique_ptr<TForm73> f = makeForm(dir, log, std::make_unique<Win32WindowFunctions>());
+    // A command hangs: given up after 10 s here (the window's own deadline
+    // for commands is 120 s).
+    std::unique_ptr<TForm73> f = makeForm(dir, log, std::make_unique<Win32WindowFunctions>(), [](WindowHandle w) {
+        return com::activeHostApplicationWith(w, {std::chrono::seconds(10), std::chrono::seconds(10)});
+    });
     f->show();
     g_hung = {f.get(), 0};
     // The names are listed; the first block's listing then hangs the host.

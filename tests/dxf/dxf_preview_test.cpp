@@ -1,5 +1,7 @@
 // The probes before a read, the escape decoder, and the preview from the file
 // to the bitmap or the cross.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include <chrono>
@@ -134,6 +136,10 @@ TEST_F(DxfPreviewTest, ProbesDecideWhetherTheFileIsRead) {
     }
     EXPECT_EQ(view.previewWidth, 0);
     EXPECT_EQ(view.previewCenter, makeAcadPoint(0, 0, 0));
+    // A name outside the ANSI code page keeps its extension.
+    const auto named = dir.path() / std::u8string(u8"도면-ü.DXF");
+    std::ofstream(named, std::ios::binary) << kLine;
+    EXPECT_TRUE(drawDxfPreview(store, named, image, hooks, view));
 }
 
 TEST_F(DxfPreviewTest, VersionChoosesTheEncoding) {

@@ -1,5 +1,7 @@
 // The DXF reader on files of every section and entity kind it knows, and on
 // files it must refuse or stop in.
+#include <fstream>
+
 #include <gtest/gtest.h>
 
 #include "dxf/dxf_reader.h"
@@ -409,6 +411,11 @@ TEST_F(DxfReaderTest, FailuresAndFilesWithoutContent) {
     }
     read(head + dxfText("10 1,5"));
     EXPECT_EQ(messages.shown.back(), u"drawing.dxf\n13 行=10\n14 行=1,5");
+    // A name outside the ANSI code page is reported as it is.
+    file = dir.path() / std::u8string(u8"도면-ü.dxf");
+    std::ofstream(file, std::ios::binary) << head + dxfText("10 1,5");
+    readDxfFile(store, file, &progress, &messages, status, DxfEncoding::Ansi, version);
+    EXPECT_EQ(messages.shown.back(), u"도면-ü.dxf\n13 行=10\n14 行=1,5");
     EXPECT_EQ(store.modelLines.size(), 1u);  // what was read before stays
 
     DrawingStore missing;

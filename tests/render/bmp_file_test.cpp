@@ -1,4 +1,5 @@
 #include "render/bmp_file.h"
+#include "render/png_file.h"
 
 #include <cstring>
 #include <fstream>
@@ -174,6 +175,22 @@ TEST(BmpFile, LoadRefusesMissingFoldersAndForeignFiles) {
     } catch (const BmpError& e) {
         EXPECT_NE(std::string(e.what()).find("text.bmp"), std::string::npos);
     }
+}
+
+TEST(BmpFile, MessagesNameFilesOutsideTheAnsiCodePage) {
+    testsupport::TempDir dir;
+    const auto message = [](const std::function<void()>& act) {
+        try {
+            act();
+        } catch (const std::exception& e) {
+            return std::string(e.what());
+        }
+        return std::string("no error");
+    };
+    EXPECT_NE(message([&] { loadBmpFile(dir.path() / std::u8string(u8"한글-ü.bmp")); }).find("한글-ü.bmp"),
+              std::string::npos);
+    const auto unwritable = dir.path() / std::u8string(u8"없음") / std::u8string(u8"그림-ü.png");
+    EXPECT_NE(message([&] { saveImageFile(sampleCanvas(2, 2), unwritable); }).find("그림-ü.png"), std::string::npos);
 }
 
 TEST(BmpFile, SaveFailureLeavesNoFile) {

@@ -65,10 +65,16 @@ private:
 
 using Operation = std::function<void(HostLink&, InanoCADApplication&, HostDocument&)>;
 
+// The deadlines of these tests: a host that hangs is given up after 10 s
+// whatever the call.
+constexpr com::HostCallDeadlines kTestDeadlines{std::chrono::seconds(10), std::chrono::seconds(10)};
+
 // Runs `run` against the running host; "HostError" when it ended so.
-std::string runAgainstHost(const Operation& run) {
+std::string runAgainstHost(const Operation& run, com::HostCallDeadlines deadlines = kTestDeadlines) {
     Win32WindowFunctions windows;
-    HostLink link{windows, kHostWindowTitle, com::activeHostApplication, executableFolder()};
+    HostLink link{windows, kHostWindowTitle,
+                  [deadlines](WindowHandle w) { return com::activeHostApplicationWith(w, deadlines); },
+                  executableFolder()};
     try {
         auto application = connectHost(link, false);
         if (!application) return "no host";
@@ -201,14 +207,17 @@ TEST_F(HostsimCom, AHostThatHangsExitsOrStaysBusyEndsTheOperation) {
     }
 }
 
-// An explode that answers after the deadline: the write ends with the
+// An explode that answers after 11.5 s: within the long deadline of calls
+// that act on the drawing; past a shorter one the write ends with the
 // error, the late answer is let go of on the thread that waited for it, and
 // the actions after it work as before.
 TEST_F(HostsimCom, AnAnswerAfterTheDeadlineIsLetGoOfWithoutHarm) {
     HostsimExe host(L"--fault explode-late");
-    const std::string ended = runAgainstHost([&](HostLink& l, InanoCADApplication&, HostDocument& d) {
+    const auto write = [&](HostLink& l, InanoCADApplication&, HostDocument& d) {
         writeBlockFile(l.windows, d, u"gear", (out.path() / "").u16string());
-    });
+    };
+    EXPECT_EQ(runAgainstHost(write, com::HostCallDeadlines{}), "done");
+    const std::string ended = runAgainstHost(write, {std::chrono::seconds(10), std::chrono::seconds(5)});
     EXPECT_EQ(ended.substr(0, 34), "HostError: the host did not answer") << ended;
     const auto blocks = [](HostLink&, InanoCADApplication&, HostDocument& d) { EXPECT_FALSE(listHostBlocks(d).empty()); };
     for (int round = 0; round < 2; ++round) {
