@@ -1,7 +1,5 @@
 #include "app/tool_folders.h"
 
-#include <fstream>
-
 #include "platform/files.h"
 
 namespace velmora {
@@ -12,27 +10,9 @@ std::filesystem::path wblockFolder(std::u16string_view documentFullName) {
     return drawing.parent_path() / "WBLOCK";
 }
 
-namespace {
-
-// A probe file written and removed again: the folder's permissions alone do
-// not tell (a read-only medium, a folder of another user, a full disk).
-bool writable(const std::filesystem::path& folder) {
-    const std::filesystem::path probe = temporaryNameBeside(folder / "velmora-probe");
-    bool written = false;
-    {
-        std::ofstream out(probe, std::ios::binary);
-        written = out && (out << "probe") && out.flush();
-    }
-    std::error_code ignored;
-    std::filesystem::remove(probe, ignored);
-    return written;
-}
-
-}  // namespace
-
 std::u16string toolFolderProblem(const ToolFolders& folders) {
     std::u16string found;
-    if (!writable(folders.folder()))
+    if (!canWriteIn(folders.folder()))
         found += u"・このフォルダーに書き込めません。設定, サムネイル, ブロックの図形一覧を保存できません。\n";
     std::error_code ignored;
     if (!std::filesystem::is_regular_file(folders.folder() / "Velmora.lsp", ignored))

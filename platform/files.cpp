@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <fstream>
 #include <random>
 #include <system_error>
 
@@ -73,6 +74,18 @@ std::optional<std::string> readWholeFile(const fs::path& file) {
     });
     if (failure != FileReadFailure::None) return std::nullopt;
     return bytes;
+}
+
+bool canWriteIn(const fs::path& folder) {
+    const fs::path probe = temporaryNameBeside(folder / "velmora-probe");
+    bool written = false;
+    {
+        std::ofstream out(probe, std::ios::binary);
+        written = out && (out << "probe") && out.flush();
+    }
+    std::error_code ignored;
+    fs::remove(probe, ignored);
+    return written;
 }
 
 fs::path temporaryNameBeside(const fs::path& file) {

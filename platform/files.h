@@ -91,6 +91,11 @@ bool writeFileAtomically(const std::filesystem::path& file, std::string_view byt
 // two random numbers.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& file);
 
+// Whether a file can be written in `folder`, tried with a probe file that is
+// removed again: permissions alone do not tell (a read-only medium, a folder
+// of another user, a full disk).
+bool canWriteIn(const std::filesystem::path& folder);
+
 // The full file name of the running executable.
 std::filesystem::path executableFile();
 // The folder of the running executable, with a closing separator.

@@ -6,6 +6,7 @@
 #include "platform/utf.h"
 #include "render/png_file.h"
 #include "tools/block_thumbnail.h"
+#include "tools/host_check.h"
 #include "tools/tool_args.h"
 #include "tools/tool_commands.h"
 
@@ -81,11 +82,17 @@ int runHostThumbnail(HostLink& link, const std::u16string& name, const std::file
 }  // namespace
 
 int runHost(const Args& args) {
-    ParsedArgs parsed = parseArgs(args, {"--size"}, {});
-    if (parsed.positional.empty()) throw UsageError("host takes blocks or thumbnail");
+    ParsedArgs parsed = parseArgs(args, {"--size", "--listing"}, {});
+    if (parsed.positional.empty()) throw UsageError("host takes blocks, thumbnail or check");
     const std::unique_ptr<WindowFunctions> windows = makePlatformWindowFunctions();
     HostLink link = platformHostLink(*windows);
     const std::string& what = parsed.positional[0];
+    if (what != "check" && parsed.option("--listing")) throw UsageError("only host check takes --listing");
+    if (what == "check") {
+        if (parsed.positional.size() != 1 || parsed.option("--size")) throw UsageError("host check takes only --listing");
+        const auto listing = parsed.option("--listing");
+        return runHostCheck(link, listing ? std::optional(utf8ToUtf16(*listing)) : std::nullopt);
+    }
     if (what == "blocks") {
         if (parsed.positional.size() != 1 || parsed.option("--size")) throw UsageError("host blocks takes no arguments");
         return runHostBlocks(link);

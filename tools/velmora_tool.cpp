@@ -20,7 +20,10 @@ constexpr const char* kUsage =
     "  dump FILE [--normalized] [--decimal-separator C]\n"
     "  dump-items ITEMS [--normalized] [--decimal-separator C]\n"
     "  host blocks\n"
-    "  host thumbnail NAME OUT.bmp [--size WxH]\n";
+    "  host thumbnail NAME OUT.bmp [--size WxH]\n"
+    "  host check [--listing NAME]   a report of the machine, the tool's folder and the\n"
+    "                                host's answers to send back; --listing runs the\n"
+    "                                listing script for block NAME too\n";
 
 }  // namespace
 
