@@ -139,7 +139,8 @@ BOOL CALLBACK collect(HWND window, LPARAM found) {
 void platformFacts(CheckReport& report, const std::filesystem::path& toolFolder) {
     const HMODULE ntdll = ::GetModuleHandleW(L"ntdll.dll");
     using WineVersion = const char*(CDECL*)();
-    const auto wine = ntdll ? reinterpret_cast<WineVersion>(::GetProcAddress(ntdll, "wine_get_version")) : nullptr;
+    const FARPROC found = ntdll ? ::GetProcAddress(ntdll, "wine_get_version") : nullptr;
+    const auto wine = reinterpret_cast<WineVersion>(reinterpret_cast<void*>(found));
     report.fact("build", std::string("velmora-tool for Windows x64") + (wine ? std::string(", under Wine ") + wine() : ""));
     const HDC screen = ::GetDC(nullptr);
     const int dpi = screen ? ::GetDeviceCaps(screen, LOGPIXELSX) : 96;

@@ -76,7 +76,14 @@ TEST(HostTool, BlocksAndThumbnailOfTheSample) {
     EXPECT_EQ(missing.exit, 3);
     EXPECT_NE(missing.out.find("the drawing has no block named \"nosuch\""), std::string::npos) << missing.out;
     EXPECT_EQ(runTool(host.runtimeDir(), "host thumbnail").exit, 2);
+    // The report a user sends back: every check passes against the sample.
+    const ToolRun check = runTool(host.runtimeDir(), "host check --listing 'Valve A'");
+    EXPECT_EQ(check.exit, 0) << check.out;
+    for (const char* line : {"blocks: 22; first \"door\"", "item list counts: 7 items", "result: every check passed"})
+        EXPECT_NE(check.out.find(line), std::string::npos) << line;
+    EXPECT_EQ(runTool(host.runtimeDir(), "host check --size 1x1").exit, 2);
     host.stop();
+    EXPECT_EQ(runTool(host.runtimeDir(), "host check").exit, 4);
     EXPECT_EQ(runTool(host.runtimeDir(), "host blocks").exit, 4);
     EXPECT_EQ(runTool(host.runtimeDir(), "host thumbnail door '" + bmp.string() + "'").exit, 4);
 }
@@ -148,6 +155,13 @@ TEST(HostTool, WindowsToolAndHostGiveTheSameResults) {
     const ToolRun blocks = blocksOnceStarted(windowsTool);
     EXPECT_EQ(blocks.exit, 0);
     EXPECT_EQ(blocks.out, runTool(host.runtimeDir(), "host blocks").out);
+    // The report: every slot the tool calls checked against the host's type
+    // information, one line each, and every check passed.
+    const ToolRun check = windowsRun("host check");
+    EXPECT_EQ(check.exit, 0) << check.out;
+    std::size_t slots = 0;
+    for (std::size_t at = 0; (at = check.out.find("\ntype check: ", at)) != std::string::npos; ++at) ++slots;
+    EXPECT_EQ(slots, 23u) << check.out;
     for (const char* name : {"door", "ボルト", "gear", "注記", "hex-nut", "dining-set", "empty-block"}) {
         SCOPED_TRACE(name);
         const fs::path here = host.runtimeDir() / "l.bmp", there = host.runtimeDir() / "w.bmp";
@@ -171,9 +185,10 @@ TEST(HostTool, WindowsToolEndsWhenTheHostStopsAnswering) {
         std::vector<std::string> options;
         std::string message;
     } cases[] = {
-        {{"--fault", "hang-on-command"}, "velmora-tool: the host did not answer within 10 s"},
+        // A command may take up to 120 s; reads and polls 10 s.
+        {{"--fault", "hang-on-command"}, "velmora-tool: the host did not answer within 120 s"},
         {{"--fault", "exit-on-command"}, "velmora-tool: the host's sendCommand failed"},
-        {{"--busy", "30000"}, "velmora-tool: the host's sendCommand failed (0x80010001)"},
+        {{"--busy", "30000"}, "velmora-tool: the host's getSystemVariable failed (0x80010001)"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.options[1]);
