@@ -206,7 +206,9 @@ void TForm73::FormCreate() {
     std::error_code ignored;
     fs::create_directories(folders_.dwgFolder(), ignored);
     FileListBox1->setDirectory(folders_.dwgFolder());
-    // Said once; the window still opens and works as far as it can.
+}
+
+void TForm73::checkToolFolder() {
     if (const std::u16string problem = toolFolderProblem(folders_); !problem.empty())
         dialogs_->inform(kConfirmCaption, problem);
 }

@@ -43,6 +43,10 @@ public:
     // the failure cross when the file cannot be read.
     void drawDxfImage(const std::filesystem::path& dxfName, TImage* img);
 
+    // Says once, over the open window, when the tool's folder cannot be
+    // written or has no listing script; the window works as far as it can.
+    void checkToolFolder();
+
     const ToolFolders& folders() const { return folders_; }
     DrawingStore& store() { return store_; }
 

@@ -15,5 +15,6 @@ int main(int argc, char* argv[]) {
     if (!themed)
         velmora::MessageBoxDialogs(form).showError(u"The visual theme \"Windows10 Dark\" cannot be applied.");
     form.show();
+    form.checkToolFolder();
     return velmora::runMessageLoop();
 }

@@ -96,10 +96,14 @@ if scripts/install-deps.sh --windows; then
     failed=$((failed + 1))
     exit 1
   fi
-  # velmora.exe on a virtual display: both tabs, read back from another
-  # process; then the sample run of the download beside velmora-hostsim.exe,
-  # its thumbnails compared with the Linux sample run's.
-  if scripts/windows-screenshot.sh build-windows && env -u DISPLAY -u WAYLAND_DISPLAY scripts/run-sample.sh &&
+  # velmora.exe on a virtual display at 100, 150 and 200 % scaling: both
+  # tabs, read back from another process; then the sample run of the
+  # download beside velmora-hostsim.exe, its thumbnails compared with the
+  # Linux sample run's.
+  if scripts/windows-screenshot.sh build-windows &&
+     scripts/windows-screenshot.sh build-windows build-windows/velmora-windows-144.png 144 &&
+     scripts/windows-screenshot.sh build-windows build-windows/velmora-windows-192.png 192 &&
+     env -u DISPLAY -u WAYLAND_DISPLAY scripts/run-sample.sh &&
      scripts/run-sample.sh --windows; then
     passed=$((passed + 1))
   else

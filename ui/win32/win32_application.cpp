@@ -101,6 +101,10 @@ LRESULT CALLBACK containerProc(HWND window, UINT message, WPARAM wParam, LPARAM 
         case WM_ERASEBKGND:
             eraseWith(window, reinterpret_cast<HDC>(wParam));
             return 1;
+        case WM_DPICHANGED:
+            if (controlOf(window) && controlOf(window)->native().kind == ControlKind::Form)
+                rescaleForm(window, HIWORD(wParam), *reinterpret_cast<const RECT*>(lParam));
+            return 0;
         case WM_ACTIVATEAPP:
             if (!wParam) toolkit().escapeDown = false;  // its release goes to another program
             break;
@@ -178,15 +182,10 @@ const ThemeColors* activeTheme() { return toolkit().dark ? &kDarkTheme : nullptr
 void setActiveTheme(bool dark) { toolkit().dark = dark; }
 void setEscapeDown(bool down) { toolkit().escapeDown = down; }
 
-int pixelsOfPoints(int points) {
-    HDC screen = ::GetDC(nullptr);
-    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSY);
-    ::ReleaseDC(nullptr, screen);
-    return ::MulDiv(points, dpi > 0 ? dpi : 96, 72);
-}
+int pixelsOfPoints(int points, int dpi) { return ::MulDiv(points, dpi > 0 ? dpi : 96, 72); }
 
-HFONT createWindowFont(int points) {
-    return ::CreateFontW(-pixelsOfPoints(points), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
+HFONT createWindowFont(int points, int dpi) {
+    return ::CreateFontW(-pixelsOfPoints(points, dpi), 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET,
                          OUT_DEFAULT_PRECIS, CLIP_DEFAULT_PRECIS, DEFAULT_QUALITY, DEFAULT_PITCH | FF_SWISS, L"Tahoma");
 }
 

@@ -12,10 +12,14 @@ namespace {
 
 HWND parentOf(TControl& parent) { return windowOf(parent); }
 
+// A control in its box of the 96-dpi design, scaled to the form's resolution.
 std::unique_ptr<TControl::Native> createChild(ControlKind kind, TControl& parent, const wchar_t* windowClass,
                                               const std::u16string& text, DWORD style, DWORD exStyle, Bounds b) {
-    HWND window = ::CreateWindowExW(exStyle, windowClass, wide(text), WS_CHILD | WS_VISIBLE | style, b.left, b.top,
-                                    b.width, b.height, parentOf(parent), nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    const int dpi = dpiOf(parentOf(parent));
+    HWND window = ::CreateWindowExW(exStyle, windowClass, wide(text), WS_CHILD | WS_VISIBLE | style,
+                                    scaledTo(b.left, dpi), scaledTo(b.top, dpi), scaledTo(b.width, dpi),
+                                    scaledTo(b.height, dpi), parentOf(parent), nullptr, ::GetModuleHandleW(nullptr),
+                                    nullptr);
     if (!window) throw std::runtime_error("cannot create a window of the control layer");
     auto native = std::make_unique<TControl::Native>(kind, window);
     native->fontPoints = parent.fontPoints();
@@ -96,6 +100,57 @@ TControl* controlOf(HWND window) {
 
 HWND windowOf(const TControl& control) { return control.native().hwnd; }
 
+int systemDpiFor(HWND window) {
+    using DpiForWindow = UINT(WINAPI*)(HWND);
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "GetDpiForWindow");
+    if (const auto forWindow = reinterpret_cast<DpiForWindow>(reinterpret_cast<void*>(found)))
+        if (const UINT dpi = forWindow(window)) return static_cast<int>(dpi);
+    HDC screen = ::GetDC(nullptr);
+    const int dpi = ::GetDeviceCaps(screen, LOGPIXELSX);
+    ::ReleaseDC(nullptr, screen);
+    return dpi > 0 ? dpi : 96;
+}
+
+int dpiOf(HWND window) {
+    const TControl* form = controlOf(::GetAncestor(window, GA_ROOT));
+    return form && form->native().kind == ControlKind::Form ? form->native().dpi : systemDpiFor(window);
+}
+
+namespace {
+
+struct Rescale {
+    int from, to;
+};
+
+BOOL CALLBACK rescaleChild(HWND child, LPARAM data) {
+    const auto& change = *reinterpret_cast<const Rescale*>(data);
+    TControl* control = controlOf(child);
+    if (!control) return TRUE;
+    RECT box{};
+    ::GetWindowRect(child, &box);
+    ::MapWindowPoints(nullptr, ::GetParent(child), reinterpret_cast<POINT*>(&box), 2);
+    const auto to = [&](LONG length) { return ::MulDiv(length, change.to, change.from); };
+    ::SetWindowPos(child, nullptr, to(box.left), to(box.top), to(box.right - box.left), to(box.bottom - box.top),
+                   SWP_NOZORDER | SWP_NOACTIVATE);
+    control->setFontPoints(control->fontPoints());
+    return TRUE;
+}
+
+}  // namespace
+
+void rescaleForm(HWND form, int dpi, const RECT& suggested) {
+    TControl* control = controlOf(form);
+    Rescale change{control->native().dpi, dpi};
+    control->native().dpi = dpi;
+    if (change.from != change.to) {
+        ::EnumChildWindows(form, rescaleChild, reinterpret_cast<LPARAM>(&change));
+        control->setFontPoints(control->fontPoints());
+    }
+    ::SetWindowPos(form, nullptr, suggested.left, suggested.top, suggested.right - suggested.left,
+                   suggested.bottom - suggested.top, SWP_NOZORDER | SWP_NOACTIVATE);
+    ::InvalidateRect(form, nullptr, TRUE);
+}
+
 TControl::TControl(std::string name, std::unique_ptr<Native> native)
     : name_(std::move(name)), native_(std::move(native)) {}
 TControl::~TControl() = default;
@@ -112,7 +167,9 @@ int TControl::fontPoints() const { return native_->fontPoints; }
 
 void TControl::setFontPoints(int points) {
     native_->fontPoints = points;
-    native_->font.reset(createWindowFont(points));
+    native_->font.reset(createWindowFont(points, dpiOf(native_->hwnd)));
+    native_->condensed.reset();
+    native_->condensedFor.clear();
     ::SendMessageW(native_->hwnd, WM_SETFONT, reinterpret_cast<WPARAM>(native_->font.get()), TRUE);
     if (native_->kind == ControlKind::Label) fitLabel(static_cast<TLabel&>(*this));
 }
@@ -339,6 +396,17 @@ namespace {
 constexpr DWORD kFormStyle = WS_CAPTION | WS_SYSMENU | WS_MINIMIZEBOX | WS_CLIPCHILDREN;
 constexpr DWORD kFormExStyle = WS_EX_APPWINDOW | WS_EX_CONTROLPARENT;
 
+// The outer box of a client box at `dpi` (frames and title bar grow too,
+// where the system can say by how much).
+void adjustForDpi(RECT& box, DWORD exStyle, int dpi) {
+    using AdjustForDpi = BOOL(WINAPI*)(LPRECT, DWORD, BOOL, DWORD, UINT);
+    const FARPROC found = ::GetProcAddress(::GetModuleHandleW(L"user32.dll"), "AdjustWindowRectExForDpi");
+    if (const auto adjust = reinterpret_cast<AdjustForDpi>(reinterpret_cast<void*>(found)))
+        adjust(&box, kFormStyle, FALSE, exStyle, static_cast<UINT>(dpi));
+    else
+        ::AdjustWindowRectEx(&box, kFormStyle, FALSE, exStyle);
+}
+
 std::unique_ptr<TControl::Native> createForm(const FormStyle& style) {
     const DWORD exStyle = kFormExStyle | (style.stayOnTop ? WS_EX_TOPMOST : 0);
     RECT outer{0, 0, style.clientSize.width, style.clientSize.height};
@@ -348,11 +416,21 @@ std::unique_ptr<TControl::Native> createForm(const FormStyle& style) {
                                   ::GetModuleHandleW(nullptr), nullptr);
     if (!form) throw std::runtime_error("cannot create the window");
     if (activeTheme()) {
-        const BOOL dark = TRUE;  // the dark title bar, where the system has it
-        ::DwmSetWindowAttribute(form, 20 /* DWMWA_USE_IMMERSIVE_DARK_MODE */, &dark, sizeof dark);
+        // The dark title bar, where the system has it: attribute 20 since
+        // Windows 10 20H1, 19 on the builds before.
+        const BOOL dark = TRUE;
+        if (FAILED(::DwmSetWindowAttribute(form, 20, &dark, sizeof dark)))
+            ::DwmSetWindowAttribute(form, 19, &dark, sizeof dark);
     }
     auto native = std::make_unique<TControl::Native>(ControlKind::Form, form);
     native->fontPoints = style.fontPoints;
+    native->dpi = systemDpiFor(form);
+    if (native->dpi != 96) {
+        outer = {0, 0, scaledTo(style.clientSize.width, native->dpi), scaledTo(style.clientSize.height, native->dpi)};
+        adjustForDpi(outer, exStyle, native->dpi);
+        ::SetWindowPos(form, nullptr, 0, 0, outer.right - outer.left, outer.bottom - outer.top,
+                       SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     native->tooltip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_ALWAYSTIP,
                                         CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT, form, nullptr,
                                         ::GetModuleHandleW(nullptr), nullptr);

@@ -66,6 +66,7 @@ struct TControl::Native {
     bool centred = false;
     std::u16string textHint;
     HWND tooltip = nullptr;  // the form's, where a hint is shown
+    int dpi = 96;            // the form's: its controls' boxes and fonts follow it
     // A list's selected row before the key it is handling; kNoKey otherwise.
     static constexpr int kNoKey = -2;
     int rowBeforeKey = kNoKey;
@@ -85,10 +86,22 @@ std::u16string windowText(HWND window);
 TControl* controlOf(HWND window);
 HWND windowOf(const TControl& control);
 
+// The resolution a window is shown at: its form's, which follows the
+// monitor the form is on; 96 is 100 %.
+int dpiOf(HWND window);
+// A length of the 96-dpi design at `dpi`.
+inline int scaledTo(int length, int dpi) { return ::MulDiv(length, dpi, 96); }
+// The resolution the system gives a new top-level window.
+int systemDpiFor(HWND window);
+
 // Tahoma at `points` (the system's font linking supplies the Japanese
-// glyphs), at the screen's resolution.
-HFONT createWindowFont(int points);
-int pixelsOfPoints(int points);
+// glyphs), at `dpi`.
+HFONT createWindowFont(int points, int dpi);
+int pixelsOfPoints(int points, int dpi);
+
+// Moves every control of `form` to the new resolution (the system's
+// WM_DPICHANGED) and the form into `suggested`.
+void rescaleForm(HWND form, int dpi, const RECT& suggested);
 
 // The dark theme when it was applied, else nullptr (the standard look).
 const ThemeColors* activeTheme();

@@ -37,15 +37,18 @@ void drawCheckBox(const DRAWITEMSTRUCT& item, TControl::Native& native) {
     const RECT whole = item.rcItem;
     const ThemeColors* theme = activeTheme();
     ::FillRect(dc, &whole, theme ? themeBrush(theme->window) : ::GetSysColorBrush(COLOR_BTNFACE));
-    const int top = (whole.top + whole.bottom - kCheckBoxSize) / 2;
-    RECT box{whole.left, top, whole.left + kCheckBoxSize, top + kCheckBoxSize};
+    const int dpi = dpiOf(item.hwndItem);
+    const int size = scaledTo(kCheckBoxSize, dpi);
+    const int top = (whole.top + whole.bottom - size) / 2;
+    RECT box{whole.left, top, whole.left + size, top + size};
     if (theme) {
         ::FillRect(dc, &box, themeBrush(theme->base));
         frame(dc, box, item.itemState & ODS_FOCUS ? theme->highlight : theme->frame);
         if (native.checked) {
-            GdiObject<HPEN> pen(::CreatePen(PS_SOLID, 2, colorOf(theme->text)));
+            GdiObject<HPEN> pen(::CreatePen(PS_SOLID, scaledTo(2, dpi), colorOf(theme->text)));
             HGDIOBJ old = ::SelectObject(dc, pen.get());
-            const POINT tick[] = {{box.left + 3, box.top + 6}, {box.left + 5, box.top + 9}, {box.left + 10, box.top + 3}};
+            const auto at = [&](int x, int y) { return POINT{box.left + scaledTo(x, dpi), box.top + scaledTo(y, dpi)}; };
+            const POINT tick[] = {at(3, 6), at(5, 9), at(10, 3)};
             ::Polyline(dc, tick, 3);
             ::SelectObject(dc, old);
         }
@@ -53,7 +56,7 @@ void drawCheckBox(const DRAWITEMSTRUCT& item, TControl::Native& native) {
         ::DrawFrameControl(dc, &box, DFC_BUTTON, DFCS_BUTTONCHECK | (native.checked ? DFCS_CHECKED : 0));
     }
     const std::u16string text = windowText(item.hwndItem);
-    RECT label{box.right + kCheckBoxGap, whole.top, whole.right, whole.bottom};
+    RECT label{box.right + scaledTo(kCheckBoxGap, dpi), whole.top, whole.right, whole.bottom};
     const COLORREF color = theme ? colorOf(theme->text) : ::GetSysColor(COLOR_BTNTEXT);
     drawText(dc, fittingFont(native, text, label.right - label.left), text, label, color, DT_LEFT);
 }
@@ -82,7 +85,7 @@ Extent textExtent(HWND window, HFONT font, const std::u16string& text) {
 
 int textRoom(const TControl::Native& native, int width) {
     switch (native.kind) {
-        case ControlKind::CheckBox: return width - kCheckBoxSize - kCheckBoxGap;
+        case ControlKind::CheckBox: return width - scaledTo(kCheckBoxSize + kCheckBoxGap, dpiOf(native.hwnd));
         case ControlKind::Button: return width - 2 * 3;  // the frame and a pixel of air each side
         case ControlKind::Edit: return width - 2 - 2;    // the border and the margins
         default: return width;
@@ -174,8 +177,14 @@ void paintImage(HWND window, HDC dc, const std::optional<Canvas>& picture) {
     const std::vector<std::uint8_t> bmp = encodeBmp(*picture);
     const auto* info = reinterpret_cast<const BITMAPINFO*>(bmp.data() + kBmpFileHeaderBytes);
     const std::uint32_t bitsOffset = bmp[10] | bmp[11] << 8 | bmp[12] << 16 | static_cast<std::uint32_t>(bmp[13]) << 24;
-    ::SetDIBitsToDevice(dc, 0, 0, static_cast<DWORD>(picture->width()), static_cast<DWORD>(picture->height()), 0, 0,
-                        0, static_cast<UINT>(picture->height()), bmp.data() + bitsOffset, info, DIB_RGB_COLORS);
+    // Pixel for pixel, or at a whole multiple where the display's scaling
+    // has room for one, centred in the box the scaling gave the control.
+    const int scale = std::max(1, dpiOf(window) / 96);
+    const int width = picture->width() * scale, height = picture->height() * scale;
+    const int left = std::max(0, static_cast<int>(client.right - width) / 2);
+    const int top = std::max(0, static_cast<int>(client.bottom - height) / 2);
+    ::StretchDIBits(dc, left, top, width, height, 0, 0, picture->width(), picture->height(), bmp.data() + bitsOffset,
+                    info, DIB_RGB_COLORS, SRCCOPY);
 }
 
 void paintProgress(HWND window, HDC dc, const TControl::Native& bar) {
