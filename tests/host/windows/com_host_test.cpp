@@ -212,5 +212,43 @@ TEST(ComHost, MalformedAnswersEndTheOperationWithHostError) {
     }
 }
 
+// Hosts whose type information is missing, or differs from what the tool
+// calls: no connection, or HostError naming the slot before any call.
+TEST(ComHost, TypeInformationIsCheckedBeforeAnyCall) {
+    com::ensureApartment();
+    const std::filesystem::path self = executableFile();
+    const struct {
+        const char* name;
+        std::filesystem::path library;
+        bool connects;
+        std::string error;  // the start of the HostError of a document call
+    } cases[] = {
+        {"no type information", self.parent_path() / "no-such.tlb", false, ""},
+        {"a method inserted before writeBlock", self.wstring() + L"\\2", true,
+         "the host's HostDocument (IHostDocument) has method inserted(out long*) at slot 72"},
+        {"objects declared IDispatch", self.wstring() + L"\\3", true, ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeHost host;
+        ComStandIn standIn(host, true, c.library);
+        {
+            auto application = com::hostApplication(standIn.application());
+            ASSERT_EQ(application != nullptr, c.connects);
+            if (!application) continue;
+            host.calls.clear();
+            try {
+                listHostBlocks(*application->currentDocument());
+                EXPECT_EQ(c.error, "");
+            } catch (const HostError& e) {
+                EXPECT_EQ(std::string(e.what()).substr(0, c.error.size()), c.error);
+                EXPECT_NE(c.error, "");
+                EXPECT_EQ(host.calls, std::vector<std::string>{"currentDocument"}) << "a call reached the document";
+            }
+        }
+        EXPECT_EQ(standIn.liveObjects(), 1);
+    }
+}
+
 }  // namespace
 }  // namespace velmora

@@ -14,9 +14,11 @@ using StandInFault = com::FrontFault;
 
 class ComStandIn : public com::ComFront {
 public:
-    ComStandIn(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered = true);
-    // Over the scripted fakes of `host`.
-    explicit ComStandIn(FakeHost& host, bool registered = true);
+    ComStandIn(const ApplicationMaker& makeApplication, std::vector<std::string>* calls, bool registered = true,
+               const std::filesystem::path& library = {});
+    // Over the scripted fakes of `host`, described by `library` (by default
+    // the test program's first type library, the tool's own).
+    explicit ComStandIn(FakeHost& host, bool registered = true, const std::filesystem::path& library = {});
 };
 
 }  // namespace velmora::testing
