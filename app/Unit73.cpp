@@ -408,7 +408,13 @@ void TForm73::insertIntoHost(const std::optional<std::u16string>& name, const st
 
 void TForm73::Button1Click() {
     HostAction action(hostActionRunning_);
-    if (!action.refused()) insertIntoHost(selectedBlockName(), Edit2->text(), Edit3);
+    if (action.refused()) return;
+    // Either insert hands the name to the host, which takes a name that is a
+    // path, drive, share or device for a drawing file to load: such a name
+    // is refused as it is for the tool's own files, before anything is sent.
+    const std::optional<std::u16string> name = selectedBlockName();
+    if (name && !acceptBlockFileName(*name, "")) return;
+    insertIntoHost(name, Edit2->text(), Edit3);
 }
 
 void TForm73::Button6Click() {

@@ -205,6 +205,29 @@ TEST_F(HostWindowTest, InsertByClipboardOrCommandByTheLimits) {
     EXPECT_TRUE(log->calls.empty());
 }
 
+// A block name the host's insert would take for a drawing file to load (a
+// path, a drive, a share, a device) is refused with the window's message and
+// nothing is sent, by either insert.
+TEST_F(HostWindowTest, InsertRefusesBlockNamesThatNameFiles) {
+    start({{"plain", 1}});
+    f->Button2Click();
+    for (const char16_t* name : {u"..\\..\\planted", u"C:\\x.dxf", u"\\\\server\\share\\x.dwg", u"a/b.dwg", u"NUL"}) {
+        SCOPED_TRACE(utf16ToUtf8(name));
+        f->ListBox1->clear();
+        f->ListBox1->addItem(name);
+        f->ListBox1->setItemIndex(0);
+        log->calls.clear();
+        const std::size_t before = sent().size();
+        for (const char16_t* limit : {u"0", u"9999"}) {
+            f->Edit3->setText(limit);
+            f->Button1Click();
+        }
+        EXPECT_EQ(sent().size(), before);
+        ASSERT_EQ(log->calls.size(), 2u);
+        EXPECT_EQ(log->calls[0].caption, u"確認");
+    }
+}
+
 TEST_F(HostWindowTest, WriteBlockWithTheLimitQuestionIntoBothFolders) {
     start({{"Door", 150, 2}});
     f->Button2Click();
