@@ -411,9 +411,12 @@ void TForm73::Button1Click() {
     if (action.refused()) return;
     // Either insert hands the name to the host, which takes a name that is a
     // path, drive, share or device for a drawing file to load: such a name
-    // is refused as it is for the tool's own files, before anything is sent.
+    // is refused before anything is sent.
     const std::optional<std::u16string> name = selectedBlockName();
-    if (name && !acceptBlockFileName(*name, "")) return;
+    if (const std::u16string problem = name ? insertNameProblem(*name) : u""; !problem.empty()) {
+        dialogs_->inform(kConfirmCaption, problem);
+        return;
+    }
     insertIntoHost(name, Edit2->text(), Edit3);
 }
 

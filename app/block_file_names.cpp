@@ -48,6 +48,14 @@ std::u16string blockFileNameProblem(std::u16string_view name, std::string_view e
     return {};
 }
 
+std::u16string insertNameProblem(std::u16string_view name) {
+    if (name.find_first_of(u"/\\:") != std::u16string_view::npos || name == u"." || name == u".." ||
+        isDeviceName(name))
+        return u"ブロック名 \"" + std::u16string(name) +
+               u"\" はファイルの場所を表すため, 挿入できません (nanoCAD がファイルとして読み込みます).";
+    return {};
+}
+
 std::filesystem::path blockFilePath(const std::filesystem::path& folder, std::u16string_view name,
                                     std::string_view extension) {
     return folder / (std::u16string(name) + std::u16string(extension.begin(), extension.end()));

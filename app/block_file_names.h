@@ -22,6 +22,13 @@ namespace velmora {
 // or 255 UTF-16 units.
 std::u16string blockFileNameProblem(std::u16string_view name, std::string_view extension);
 
+// Why the host's insert would take `name` for a drawing file to load
+// rather than a block of the drawing; empty when it would not. Refused:
+// path separators ("/" and "\"), which also make a share's name, a ":"
+// (a drive), "." and "..", and the device names. Every other name, the
+// empty one included, is the drawing's to insert.
+std::u16string insertNameProblem(std::u16string_view name);
+
 // folder / (name + extension). Only for names blockFileNameProblem accepts.
 std::filesystem::path blockFilePath(const std::filesystem::path& folder, std::u16string_view name,
                                     std::string_view extension);

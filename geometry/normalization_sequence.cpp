@@ -38,10 +38,7 @@ void decomposeBlockPolylines(DrawingStore& store) {
 // Sizes modelLines once for the polyline, arc and circle steps (2, 4, 5), so
 // that the largest table of a drawing is never moved while it fills.
 void reserveModelLines(DrawingStore& store) {
-    const PolylinePlan polylines = planModelLwps(store, kNormalizeStepDegrees);
-    const std::size_t rows = polylines.lines + polylines.arcChords +
-                             plannedArcChords(store.modelArcs, false, kNormalizeStepDegrees) +
-                             plannedCircleChords(store.modelCircles, false, kNormalizeStepDegrees);
+    const std::size_t rows = plannedModelLineRows(store) - store.modelLines.size();
     const std::size_t before = store.modelLines.capacity();
     reserveMoreRows(store.modelLines, std::min(rows, kMaxPlannedRows));
     if (store.modelLines.capacity() != before)
@@ -95,6 +92,20 @@ void expandDefinitionsAndOutlines(DrawingStore& store, ExpansionBudget& budget,
 }
 
 }  // namespace
+
+std::size_t plannedModelLineRows(const DrawingStore& store) {
+    const PolylinePlan polylines = planModelLwps(store, kNormalizeStepDegrees);
+    return store.modelLines.size() + polylines.lines + polylines.arcChords +
+           plannedArcChords(store.modelArcs, false, kNormalizeStepDegrees) +
+           plannedCircleChords(store.modelCircles, false, kNormalizeStepDegrees);
+}
+
+void refuseOversizedCurves(const DrawingStore& store) {
+    const std::size_t budget = expansionBudgetFor(store).bytesLeft;
+    if (plannedModelLineRows(store) > budget / sizeof(TAcadLineBlk))
+        throw ExpansionLimitError("the drawing's curves would take more than " + std::to_string(budget >> 20) +
+                                  " MiB as lines; nothing is drawn");
+}
 
 void normalizeDrawing(DrawingStore& store) {
     // One budget for every expansion, from the drawing as read.

@@ -1,6 +1,7 @@
 // The fixed order of the normalisation passes over the drawing store.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -25,5 +26,15 @@ void normalizeDrawing(DrawingStore& store);
 // that the sequence ignores.
 void normalizeDrawingForPreview(DrawingStore& store, const std::function<void(int)>& progress,
                                 const std::function<void(const std::string&)>& ignored = {});
+
+// The model's line rows once its polylines, arcs and circles are drawn as
+// lines (an upper bound for bulges).
+std::size_t plannedModelLineRows(const DrawingStore& store);
+
+// Throws ExpansionLimitError, before anything is converted, when drawing the
+// model's curves as lines would take more than the drawing's expansion
+// budget (each circle becomes dozens of line rows: a list of a million
+// circles would take gigabytes).
+void refuseOversizedCurves(const DrawingStore& store);
 
 }  // namespace velmora

@@ -1,5 +1,7 @@
 #include "tools/block_thumbnail.h"
 
+#include "geometry/normalization_sequence.h"
+
 namespace velmora {
 
 BlockThumbnail thumbnailFromItemList(DrawingStore& store, const std::filesystem::path& itemList, int width,
@@ -7,6 +9,8 @@ BlockThumbnail thumbnailFromItemList(DrawingStore& store, const std::filesystem:
     BlockThumbnail out;
     out.counts = readBlockItemList(store, itemList);
     if (!out.counts.result) return out;
+    // The host writes the list from whatever the block holds.
+    refuseOversizedCurves(store);
     out.thumbnail = makeThumbnail(store, width, height, fillRatio, colorMode);
     out.countText = countText(out.counts.attributes, out.counts.items);
     return out;

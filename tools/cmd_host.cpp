@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "geometry/block_expansion.h"
 #include "host/host_api.h"
 #include "platform/text_fields.h"
 #include "platform/utf.h"
@@ -59,7 +60,14 @@ int runHostThumbnail(HostLink& link, const std::u16string& name, const std::file
                      const ImageSize& size) {
     DrawingStore store;
     BlockThumbnail made;
-    switch (thumbnailFromHost(link, store, name, kListingTimeoutSeconds, size.width, size.height, made)) {
+    HostThumbnailFailure failure = HostThumbnailFailure::None;
+    try {
+        failure = thumbnailFromHost(link, store, name, kListingTimeoutSeconds, size.width, size.height, made);
+    } catch (const ExpansionLimitError& e) {
+        std::fprintf(stderr, "velmora-tool: %s\n", e.what());
+        return kExitNothingMade;
+    }
+    switch (failure) {
         case HostThumbnailFailure::NoHost: return noHost();
         case HostThumbnailFailure::NotListed:
             std::fputs("velmora-tool: the host did not list the block in time; no thumbnail made\n", stderr);

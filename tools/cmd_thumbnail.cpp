@@ -1,6 +1,7 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "geometry/block_expansion.h"
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "render/png_file.h"
@@ -22,7 +23,13 @@ int runThumbnail(const Args& args) {
     if (!requireInputFile(items, "item list file") || !requireOtherOutput(items, out)) return kExitFailure;
 
     DrawingStore store;
-    const BlockThumbnail made = thumbnailFromItemList(store, items, size.width, size.height);
+    BlockThumbnail made;
+    try {
+        made = thumbnailFromItemList(store, items, size.width, size.height);
+    } catch (const ExpansionLimitError& e) {
+        std::fprintf(stderr, "velmora-tool: %s\n", e.what());
+        return kExitNothingMade;
+    }
     if (!made.thumbnail) {
         std::fprintf(stderr, "velmora-tool: the item list %s holds no items; no thumbnail made\n",
                      utf16ToUtf8(items.u16string()).c_str());

@@ -86,5 +86,21 @@ TEST(ThumbnailTool, ExitCodes) {
     EXPECT_EQ(readWholeFile(items), "((0 . LINE) (10 0 0 0) (11 1 1 0))\r\n");
 }
 
+// Each circle of a list becomes dozens of line rows: a list whose curves
+// would pass the drawing's expansion budget is refused (exit 3), one within
+// it is drawn.
+TEST(ThumbnailTool, CurvesPastTheBudgetAreRefusedBeforeTheyAreDrawn) {
+    testsupport::TempDir dir;
+    const auto circles = [&](int n) {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += "((0 . CIRCLE) (10 " + std::to_string(i % 300) + " " + std::to_string(i / 300) + " 0) (40 . 1))\r\n";
+        return dir.write("c" + std::to_string(n) + ".txt", text).string();
+    };
+    const auto out = (dir / "out.bmp").string();
+    EXPECT_EQ(runTool({"thumbnail", circles(2000), out}).exitCode, 0);
+    EXPECT_EQ(runTool({"thumbnail", circles(60000), out}).exitCode, 3);
+}
+
 }  // namespace
 }  // namespace velmora
