@@ -206,6 +206,9 @@ void TForm73::FormCreate() {
     std::error_code ignored;
     fs::create_directories(folders_.dwgFolder(), ignored);
     FileListBox1->setDirectory(folders_.dwgFolder());
+    // What a window that was killed while writing left there.
+    sweepTemporaries(folders_.folder());
+    sweepTemporaries(folders_.bmpFolder());
 }
 
 void TForm73::checkToolFolder() {

@@ -1,10 +1,15 @@
 #include "platform/files.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
+#include <optional>
+#include <string_view>
 #include <fstream>
 #include <random>
 #include <system_error>
+
+#include "platform/utf.h"
 
 namespace velmora {
 
@@ -88,11 +93,64 @@ bool canWriteIn(const fs::path& folder) {
     return written;
 }
 
+namespace {
+
+constexpr std::size_t kMaxNameUnits = 255;
+
+std::string hex(std::uint64_t value) {
+    static const char digits[] = "0123456789abcdef";
+    std::string text;
+    do text.insert(text.begin(), digits[value & 15]); while (value >>= 4);
+    return text;
+}
+
+// The process id in a temporary's name, or nullopt for any other name.
+std::optional<std::uint64_t> temporaryWriter(const std::string& name) {
+    std::string_view rest;
+    if (const auto at = name.rfind(".tmp-"); at != std::string::npos)
+        rest = std::string_view(name).substr(at + 5);
+    else if (name.starts_with(".velmora-") && name.ends_with(".tmp"))
+        rest = std::string_view(name).substr(9, name.size() - 13);
+    const auto dash = rest.find('-');
+    if (rest.empty() || dash == 0 || dash == std::string_view::npos || dash + 1 == rest.size()) return std::nullopt;
+    std::uint64_t id = 0;
+    for (char c : rest.substr(0, dash)) {
+        if (c < '0' || c > '9') return std::nullopt;
+        id = id * 10 + static_cast<std::uint64_t>(c - '0');
+    }
+    for (char c : rest.substr(dash + 1))
+        if (!std::isxdigit(static_cast<unsigned char>(c))) return std::nullopt;
+    return id;
+}
+
+}  // namespace
+
 fs::path temporaryNameBeside(const fs::path& file) {
     std::random_device random;
-    fs::path temp = file;
-    temp += ".tmp-" + std::to_string(random()) + std::to_string(random());
-    return temp;
+    const std::string unique = std::to_string(currentProcessId()) + "-" +
+                               hex((std::uint64_t{random()} << 32) | random());
+    const std::string suffix = ".tmp-" + unique;
+    const std::u8string name = file.filename().u8string();
+    const std::size_t units = std::max(name.size(), file.filename().u16string().size());
+    if (units + suffix.size() <= kMaxNameUnits) {
+        fs::path temp = file;
+        temp += suffix;
+        return temp;
+    }
+    return file.parent_path() / (".velmora-" + unique + ".tmp");
+}
+
+std::size_t sweepTemporaries(const fs::path& folder) {
+    std::size_t removed = 0;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const auto writer = temporaryWriter(utf8OfPath(it->path().filename()));
+        std::error_code ignored;
+        if (writer && *writer != currentProcessId() && !processRunning(*writer) && it->is_regular_file(ignored) &&
+            fs::remove(it->path(), ignored))
+            ++removed;
+    }
+    return removed;
 }
 
 std::filesystem::path executableFolder() { return executableFile().parent_path() / ""; }

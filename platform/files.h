@@ -87,9 +87,20 @@ std::optional<std::string> readFirstBytes(ReadableFile& file, std::size_t count)
 // (a device, a FIFO, a folder, a link to nothing) is refused.
 bool writeFileAtomically(const std::filesystem::path& file, std::string_view bytes);
 
-// An unpredictable name beside `file` for a temporary: the name, ".tmp-" and
-// two random numbers.
+// An unpredictable name beside `file` for a temporary: the name, ".tmp-",
+// this process's id and a random number; where that would pass the file
+// system's 255-unit limit on a name, ".velmora-", the id, the number and
+// ".tmp" alone.
 std::filesystem::path temporaryNameBeside(const std::filesystem::path& file);
+
+// Removes the temporaries in `folder` (not below it) that a writer of this
+// program left when it was killed: names of the form above whose process no
+// longer runs. The number removed.
+std::size_t sweepTemporaries(const std::filesystem::path& folder);
+
+// Whether a process with this id runs.
+bool processRunning(std::uint64_t id);
+std::uint64_t currentProcessId();
 
 // Whether a file can be written in `folder`, tried with a probe file that is
 // removed again: permissions alone do not tell (a read-only medium, a folder

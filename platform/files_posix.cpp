@@ -4,10 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <limits>
 #include <optional>
 #include <system_error>
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -190,6 +192,13 @@ bool writeFileAtomically(const fs::path& output, std::string_view bytes) {
     if (!ok && !temp.empty()) fs::remove(temp, ec);
     return ok;
 }
+
+bool processRunning(std::uint64_t id) {
+    if (id == 0 || id > static_cast<std::uint64_t>(std::numeric_limits<pid_t>::max())) return false;
+    return ::kill(static_cast<pid_t>(id), 0) == 0 || errno == EPERM;
+}
+
+std::uint64_t currentProcessId() { return static_cast<std::uint64_t>(::getpid()); }
 
 fs::path executableFile() {
     std::error_code ec;

@@ -197,4 +197,14 @@ fs::path executableFile() {
     }
 }
 
+bool processRunning(std::uint64_t id) {
+    const HANDLE process = ::OpenProcess(SYNCHRONIZE | PROCESS_QUERY_LIMITED_INFORMATION, FALSE, static_cast<DWORD>(id));
+    if (!process) return ::GetLastError() == ERROR_ACCESS_DENIED;  // another user's: running
+    const bool running = ::WaitForSingleObject(process, 0) == WAIT_TIMEOUT;
+    ::CloseHandle(process);
+    return running;
+}
+
+std::uint64_t currentProcessId() { return ::GetCurrentProcessId(); }
+
 }  // namespace velmora

@@ -38,9 +38,9 @@ int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
     }
     options.progress = isTerminal(stderr);
     const BatchSummary summary = previewBatch(collectBatchInputs(paths), options);
-    std::printf("preview: %zu files, %zu drawn, %zu crossed, %zu failed, %.2f s\n",
+    std::printf("preview: %zu files, %zu drawn, %zu crossed, %zu failed, %zu renamed, %.2f s\n",
                 summary.drawn + summary.crossed + summary.failed, summary.drawn, summary.crossed, summary.failed,
-                summary.seconds);
+                summary.renamed, summary.seconds);
     if (summary.failed) return kExitFailure;
     return summary.crossed ? kExitNothingMade : kExitSuccess;
 }
@@ -69,9 +69,19 @@ int runPreview(const Args& args) {
     StderrDxfMessages messages;
     DxfPreviewHooks hooks;
     hooks.ownerWindow = &messages;
-    hooks.notice = printNotice;
+    bool told = false;
+    hooks.notice = [&told](const std::string& text) {
+        told = true;
+        printNotice(text);
+    };
     DxfPreviewView view;
     const bool drawn = drawDxfPreview(store, file, image, hooks, view);
+    // The probes refuse a file without a word in the window (it shows the
+    // cross); here the reason is given.
+    if (!drawn && !told && messages.shown == 0)
+        printNotice(terminalLine(file.u16string()) +
+                    ": not an ASCII DXF file with a .dxf name and a known version; the failure cross was drawn");
+    sweepTemporaries(out.has_parent_path() ? out.parent_path() : std::filesystem::path("."));
     // --format names the format whatever the name ends in (a desktop's
     // thumbnailer gives names of its own).
     if (format == "png") savePngFile(image, out);

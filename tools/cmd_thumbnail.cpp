@@ -35,6 +35,7 @@ int runThumbnail(const Args& args) {
                      utf16ToUtf8(items.u16string()).c_str());
         return kExitNothingMade;
     }
+    sweepTemporaries(out.has_parent_path() ? out.parent_path() : std::filesystem::path("."));
     saveImageFile(made.thumbnail->bitmap, out);
     std::printf("%s\n%s\n", utf16ToUtf8(made.thumbnail->sizeText).c_str(), utf16ToUtf8(made.countText).c_str());
     return std::fflush(stdout) == 0 ? kExitSuccess : kExitFailure;

@@ -7,10 +7,15 @@
 
 namespace velmora::tool {
 
-void StderrDxfMessages::show(const std::u16string& text) {
+std::string terminalLine(const std::u16string& text) {
     std::u16string line = text;
     replaceAll(line, u"\n", u" / ");
-    std::fprintf(stderr, "DxfReport: %s\n", utf16ToUtf8(line).c_str());
+    return utf16ToUtf8(escapeControlCharacters(line));
+}
+
+void StderrDxfMessages::show(const std::u16string& text) {
+    ++shown;
+    std::fprintf(stderr, "DxfReport: %s\n", terminalLine(text).c_str());
 }
 
 void printNotice(const std::string& text) { std::fprintf(stderr, "velmora-tool: %s\n", text.c_str()); }

@@ -11,7 +11,13 @@ namespace velmora::tool {
 class StderrDxfMessages : public DxfMessages {
 public:
     void show(const std::u16string& text) override;
+    int shown = 0;
 };
+
+// A message box's text as one terminal line: its lines joined by " / ",
+// control characters and text-reordering characters escaped (a drawing's
+// values must not reach the terminal as control sequences).
+std::string terminalLine(const std::u16string& text);
 
 // A note that a stage failed and what followed, on stderr.
 void printNotice(const std::string& text);

@@ -4,7 +4,9 @@
 #include <atomic>
 #include <chrono>
 #include <cstdio>
+#include <cwctype>
 #include <map>
+#include <set>
 #include <mutex>
 #include <new>
 #include <thread>
@@ -13,6 +15,7 @@
 #include "platform/files.h"
 #include "platform/utf.h"
 #include "render/png_file.h"
+#include "tools/dxf_messages.h"
 
 namespace velmora::tool {
 namespace {
@@ -42,20 +45,26 @@ public:
     }
 
 private:
+    // What writers of an earlier run that was killed left in an output
+    // folder goes before the first picture is written there.
+    void sweepOnce(const fs::path& folder) {
+        {
+            std::lock_guard lock(mutex_);
+            if (!swept_.insert(folder).second) return;
+        }
+        sweepTemporaries(folder);
+    }
+
     // A line on stderr, whole, with the file it is about.
     void report(const BatchInput& input, const std::string& text) {
         std::lock_guard lock(mutex_);
-        std::fprintf(stderr, "%s%s: %s\n", options_.progress ? "\r" : "", utf8OfPath(input.relative).c_str(),
-                     text.c_str());
+        std::fprintf(stderr, "%s%s: %s\n", options_.progress ? "\r" : "",
+                     terminalLine(input.relative.u16string()).c_str(), text.c_str());
     }
     class Messages : public DxfMessages {
     public:
         Messages(BatchRun& run, const BatchInput& input) : run_(run), input_(input) {}
-        void show(const std::u16string& text) override {
-            std::u16string line = text;
-            for (std::size_t at; (at = line.find(u'\n')) != std::u16string::npos;) line.replace(at, 1, u" / ");
-            run_.report(input_, "DxfReport: " + utf16ToUtf8(line));
-        }
+        void show(const std::u16string& text) override { run_.report(input_, "DxfReport: " + terminalLine(text)); }
 
     private:
         BatchRun& run_;
@@ -63,8 +72,7 @@ private:
     };
 
     void preview(const BatchInput& input) {
-        fs::path out = options_.outDir / input.relative;
-        out.replace_extension(options_.extension);
+        const fs::path out = options_.outDir / input.output;
         enum { Drawn, Crossed, Failed } outcome = Failed;
         try {
             std::error_code same;
@@ -78,6 +86,7 @@ private:
             DxfPreviewView view;
             const bool drawn = drawDxfPreview(store, input.file, image, hooks, view);
             if (!forceDirectories(out.parent_path())) throw std::runtime_error("cannot make the folder");
+            sweepOnce(out.parent_path());
             saveImageFile(image, out);
             outcome = drawn ? Drawn : Crossed;
         } catch (const std::bad_alloc&) {
@@ -96,7 +105,39 @@ private:
     std::atomic<std::size_t> next_{0};
     std::mutex mutex_;
     BatchSummary summary_;
+    std::set<fs::path> swept_;
 };
+
+// A path as the file systems that ignore letter case compare it.
+std::u16string folded(const fs::path& path) {
+    std::u16string text = path.generic_u16string();
+    for (char16_t& c : text) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+    return text;
+}
+
+// Each input's picture name: its relative path with the picture's
+// extension, or, where an earlier input's picture has that name in any
+// letter case (a.dxf and a.DXF), the name with " (2)", " (3)", ... added.
+std::size_t nameOutputs(std::vector<BatchInput>& inputs, const std::string& extension) {
+    std::set<std::u16string> taken;
+    std::size_t renamed = 0;
+    for (BatchInput& input : inputs) {
+        fs::path out = input.relative;
+        out.replace_extension(extension);
+        for (int n = 2; !taken.insert(folded(out)).second; ++n) {
+            out = input.relative;
+            out.replace_filename(input.relative.stem().u16string() + u" (" +
+                                 utf8ToUtf16(std::to_string(n)) + u")" + utf8ToUtf16(extension));
+        }
+        if (out.stem() != input.relative.stem()) {
+            ++renamed;
+            std::fprintf(stderr, "%s: its picture is %s (the name it would have is another file's)\n",
+                         terminalLine(input.relative.u16string()).c_str(), terminalLine(out.u16string()).c_str());
+        }
+        input.output = out;
+    }
+    return renamed;
+}
 
 }  // namespace
 
@@ -108,10 +149,10 @@ std::vector<BatchInput> collectBatchInputs(const std::vector<fs::path>& paths) {
             for (auto it = fs::recursive_directory_iterator(path, fs::directory_options::skip_permission_denied, error);
                  !error && it != fs::recursive_directory_iterator(); it.increment(error))
                 if (it->is_regular_file(error) && isDxfName(it->path()))
-                    inputs.push_back({it->path(), it->path().lexically_relative(path)});
+                    inputs.push_back({it->path(), it->path().lexically_relative(path), {}});
             if (error) throw UsageError("cannot walk the folder " + utf8OfPath(path) + ": " + error.message());
         } else if (fs::exists(path, error)) {
-            inputs.push_back({path, path.filename()});
+            inputs.push_back({path, path.filename(), {}});
         } else {
             throw UsageError("no file or folder " + utf8OfPath(path));
         }
@@ -126,8 +167,9 @@ std::vector<BatchInput> collectBatchInputs(const std::vector<fs::path>& paths) {
     return inputs;
 }
 
-BatchSummary previewBatch(const std::vector<BatchInput>& inputs, const BatchOptions& options) {
+BatchSummary previewBatch(std::vector<BatchInput> inputs, const BatchOptions& options) {
     const auto start = Clock::now();
+    const std::size_t renamed = nameOutputs(inputs, options.extension);
     BatchRun run(inputs, options);
     const unsigned cores = std::max(1u, std::thread::hardware_concurrency());
     const unsigned jobs = std::min<std::size_t>(options.jobs ? options.jobs : cores, std::max<std::size_t>(inputs.size(), 1));
@@ -136,6 +178,7 @@ BatchSummary previewBatch(const std::vector<BatchInput>& inputs, const BatchOpti
     run.work();
     for (std::thread& worker : workers) worker.join();
     BatchSummary summary = run.summary();
+    summary.renamed = renamed;
     summary.seconds = std::chrono::duration<double>(Clock::now() - start).count();
     return summary;
 }

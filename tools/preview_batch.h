@@ -14,6 +14,7 @@ namespace velmora::tool {
 struct BatchInput {
     std::filesystem::path file;
     std::filesystem::path relative;  // its name under the path it was found in
+    std::filesystem::path output;    // its picture's, under the output folder (set by previewBatch)
 };
 
 // A file given is taken as it is (its own name); a folder gives every file
@@ -33,9 +34,10 @@ struct BatchSummary {
     std::size_t drawn = 0;
     std::size_t crossed = 0;  // the failure cross was drawn (not a readable DXF)
     std::size_t failed = 0;   // no picture could be written
+    std::size_t renamed = 0;  // pictures named apart from another file's (a.dxf, a.DXF)
     double seconds = 0;
 };
 
-BatchSummary previewBatch(const std::vector<BatchInput>& inputs, const BatchOptions& options);
+BatchSummary previewBatch(std::vector<BatchInput> inputs, const BatchOptions& options);
 
 }  // namespace velmora::tool

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "platform/files.h"
 #include "tests/support/temp_dir.h"
 
@@ -139,6 +141,36 @@ TEST(Files, AKilledWriterLeavesNoTemporary) {
         const auto size = std::filesystem::file_size(out);
         EXPECT_TRUE(size == 3 || size == std::size_t{256} << 20) << size;
     }
+}
+
+// Temporaries a killed writer left are swept: only names of their form,
+// only those whose process no longer runs; a name too long for the suffix
+// gets a short temporary and is written all the same.
+TEST(Files, TemporariesOfWritersThatDiedAreSwept) {
+    testsupport::TempDir dir;
+    const std::string dead = std::to_string(std::numeric_limits<std::int32_t>::max() - 1);
+    const std::string self = std::to_string(currentProcessId());
+    const struct {
+        std::string name;
+        bool swept;
+    } cases[] = {
+        {"a.png.tmp-" + dead + "-9f3c", true},
+        {".velmora-" + dead + "-1e.tmp", true},
+        {"a.png.tmp-" + self + "-9f3c", false},     // this writer's own
+        {"a.png.tmp-12ab-9f3c", false},             // not a process id
+        {"a.png.tmp-" + dead + "-", false},
+        {"notes.tmp", false},
+        {".velmora-" + dead + "-zz.tmp", false},    // not hexadecimal
+    };
+    for (const auto& c : cases) dir.write(c.name, "x");
+    EXPECT_EQ(sweepTemporaries(dir.path()), 2u);
+    for (const auto& c : cases) EXPECT_EQ(std::filesystem::exists(dir / c.name), !c.swept) << c.name;
+
+    const auto longName = dir / (std::string(240, 'n') + ".png");
+    EXPECT_TRUE(writeFileAtomically(longName, "picture"));
+    EXPECT_EQ(readWholeFile(longName), "picture");
+    EXPECT_GT(temporaryNameBeside(longName).filename().string().size(), 0u);
+    EXPECT_LE(temporaryNameBeside(longName).filename().string().size(), 255u);
 }
 
 // A write replaces only a regular file, keeping its permissions; through a

@@ -5,7 +5,9 @@
 # bundled sample, which must be velmora-tool's preview of it at that size.
 # The library runs thumbnailers in a sandbox that sees only the system's
 # folders, so the installation goes below /usr/local, removed at the end;
-# skipped (77) where that is not writable or the library is missing.
+# skipped (77) where that is not writable, the library is missing or its
+# sandbox (bubblewrap) cannot start, as in a container without user
+# namespaces.
 #   desktop_thumbnailer_test.sh BUILD_DIR SOURCE_DIR
 set -euo pipefail
 build=$1
@@ -13,6 +15,10 @@ source=$2
 [[ -w /usr/local ]] || { echo "skipped: /usr/local is not writable"; exit 77; }
 /usr/bin/python3 -c 'import gi; gi.require_version("GnomeDesktop", "3.0")' 2>/dev/null ||
   { echo "skipped: no GnomeDesktop for python3-gi"; exit 77; }
+if command -v bwrap >/dev/null && ! bwrap --ro-bind / / --dev /dev --proc /proc --unshare-all true 2>/dev/null; then
+  echo "skipped: the thumbnail sandbox (bubblewrap) cannot start here (no user namespaces?)"
+  exit 77
+fi
 prefix=$(mktemp -d /usr/local/velmora-thumbnailer-XXXXXX)
 home=$(mktemp -d)
 trap 'rm -rf "$prefix" "$home"' EXIT

@@ -76,6 +76,28 @@ TEST_F(PreviewBatch, EveryPictureIsTheSinglePreviewsAtItsRelativePath) {
     EXPECT_TRUE(fs::exists(dir / "outbmp/a.bmp"));
 }
 
+// Names that would give one picture get pictures apart, counted; a value
+// holding control sequences reaches the terminal escaped; a name too long
+// for a temporary's suffix is written; a file that is no DXF says so.
+TEST_F(PreviewBatch, CollidingLongAndHostileNames) {
+    fs::create_directories(dir / "odd");
+    dir.write("odd/a.dxf", drawing(1));
+    dir.write("odd/a.DXF", drawing(2));
+    dir.write("odd/A.dxf", drawing(3));
+    dir.write("odd/" + std::string(240, 'n') + ".dxf", drawing(1));
+    dir.write("odd/escape.dxf", "0\nSECTION\n2\nENTITIES\n0\nLINE\n10\nbad\x1b]0;owned\x07" "end\n0\nENDSEC\n0\nEOF\n");
+    const auto run = runTool({"preview", (dir / "odd").string(), "--out-dir", (dir / "pictures").string()});
+    EXPECT_TRUE(run.out.starts_with("preview: 5 files, 4 drawn, 1 crossed, 0 failed, 2 renamed, ")) << run.out;
+    for (const char* picture : {"A.png", "a (2).png", "a (3).png"}) EXPECT_TRUE(fs::exists(dir / "pictures" / picture)) << picture;
+    EXPECT_TRUE(fs::exists(dir / "pictures" / (std::string(240, 'n') + ".png")));
+    EXPECT_EQ(run.err.find('\x1b'), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("bad\\x1B]0;owned\\x07end"), std::string::npos) << run.err;
+
+    const auto single = runTool({"preview", (dir / "in/notes.txt").string(), (dir / "notes.png").string()});
+    EXPECT_EQ(single.exitCode, 3);
+    EXPECT_NE(single.err.find("not an ASCII DXF file"), std::string::npos) << single.err;
+}
+
 TEST_F(PreviewBatch, UsageErrors) {
     const std::string in = (dir / "in").string(), out = (dir / "out").string();
     const std::vector<std::string> cases[] = {
