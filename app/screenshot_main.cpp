@@ -4,6 +4,7 @@
 // side into a PNG. It lives beside velmora and uses its folder, so what it
 // makes is what velmora shows afterwards.
 #include <cstdio>
+#include <string_view>
 #include <vector>
 
 #include "app/Unit73.h"
@@ -96,11 +97,16 @@ int run(const std::filesystem::path& out) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
-    TApplication application(argc, argv);
+    constexpr const char* kUsage = "usage: velmora-screenshot OUT.png\n";
+    if (argc == 2 && (std::string_view(argv[1]) == "--help" || std::string_view(argv[1]) == "-h")) {
+        std::fputs(kUsage, stdout);
+        return 0;
+    }
     if (argc != 2) {
-        std::fputs("usage: velmora-screenshot OUT.png\n", stderr);
+        std::fputs(kUsage, stderr);
         return 2;
     }
+    TApplication application(argc, argv);
     initDecimalSeparatorFromEnvironment();
     application.applyDarkTheme();
     return run(pathFromUtf8(argv[1]));

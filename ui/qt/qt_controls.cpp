@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QStyledItemDelegate>
+#include <QFontMetrics>
 #include <QMouseEvent>
 #include <QPixmap>
 #include <QProgressBar>
@@ -45,6 +47,26 @@ protected:
         const int before = currentRow();
         QListWidget::keyPressEvent(event);
         if (currentRow() != before && currentRow() >= 0 && movedByKeyboard) movedByKeyboard();
+    }
+};
+
+// Rows as tall as the tallest face a row's text may be drawn in, and a
+// little: a face that stands in for a missing one (or for Japanese) may
+// reach deeper than the first face's metrics say, and must not lose its
+// descenders.
+class RowDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QSize sizeHint(const QStyleOptionViewItem& option, const QModelIndex& index) const override {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        int tallest = QFontMetrics(option.font).height();
+        for (const QString& family : option.font.families()) {
+            QFont face(option.font);
+            face.setFamilies({family});
+            tallest = std::max(tallest, QFontMetrics(face).height());
+        }
+        size.setHeight(std::max(size.height(), tallest + 2));
+        return size;
     }
 };
 
@@ -159,6 +181,7 @@ TListBox::TListBox(TControl& parent, std::string name, Bounds bounds)
     : TControl(name, place(new ListWidget(containerOf(parent)), name, bounds)) {
     remember(*this);
     auto& list = native().as<ListWidget>();
+    list.setItemDelegate(new RowDelegate(&list));  // owned by the list
     auto click = [this] {
         if (onClick) onClick();
     };
