@@ -15,9 +15,12 @@ cd "$(dirname "$0")/.."
 build=${1:-build-windows}
 scripts/install-deps.sh
 scripts/install-deps.sh --windows
+echo "windows-sample: building the Windows programs (several minutes the first time)"
 cmake -S . -B "$build" -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64-x86_64.cmake >/dev/null
-cmake --build "$build" -j2 --target velmora velmora-hostsim velmora-tool velmora-window-drive
-cmake --build "$build" --target package >/dev/null
+cmake --build "$build" -j2 --target velmora velmora-hostsim velmora-tool velmora-window-drive velmora-thumbnails
+# The package holds only these programs: it is packed without building the rest.
+echo "windows-sample: packing $build/velmora-windows.zip"
+(cd "$build" && cpack -G ZIP >/dev/null)
 
 bin=$PWD/$build/bin
 title="Velmora 1.20 (2024/06/22)"
@@ -35,6 +38,7 @@ tool="$PWD/$build/サンプル 実行/ベルモラ"  # a space and Japanese, as 
 rm -rf "$tool"
 mkdir -p "$tool"
 (cd "$tool" && cmake -E tar xf "$zip")
+echo "windows-sample: unpacked into $tool; starting the host and the window under Wine"
 
 Xvfb -displayfd 3 -screen 0 1024x600x24 -nolisten tcp 3>"$work/display" >/dev/null 2>&1 &
 xvfb=$!
