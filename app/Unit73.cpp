@@ -338,6 +338,8 @@ void TForm73::showSelectedThumbnail(bool mayAskHost) {
 }
 
 void TForm73::generateThumbnail(const std::u16string& name, const fs::path& bmpFile) {
+    // Short: the window does not take messages while it waits.
+    const ListingLock listing{std::chrono::seconds(3)};
     if (!makeBlockItemList(link_, name, kListingTimeoutSeconds)) return;
     setProgress(80);
     BlockThumbnail made = thumbnailFromItemList(store_, folders_.folder() / kBlockItemListName, Image1->width(),

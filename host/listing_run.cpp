@@ -1,6 +1,8 @@
 // The listing script run: the host loads Velmora.lsp from the program folder
 // and runs its command makeBlockItems, which writes the item list file and
 // then sets USERI1 to 1.
+#include "host/listing_run.h"
+
 #include <filesystem>
 #include <system_error>
 
@@ -35,6 +37,17 @@ bool isFlagSet(const HostValue& value) {
 }
 
 }  // namespace
+
+ListingLock::ListingLock(std::chrono::milliseconds patience) {
+    try {
+        lock_.emplace(userLockFile("listing.lock"), patience);
+    } catch (const FileLockBusy&) {
+        throw HostError("another block is being listed through the host (by another Velmora window or tool); "
+                        "try again when it is done");
+    } catch (const std::system_error&) {
+        // No lock file here: the run goes on as it did before there was one.
+    }
+}
 
 bool makeBlockItemList(HostLink& link, const std::u16string& name, int timeoutSeconds) {
     std::u16string folder = folderText(link.programFolder);

@@ -1,5 +1,7 @@
 #include "platform/file_lock.h"
 
+#include "platform/window_functions.h"
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -35,15 +37,21 @@ FileLock::FileLock(const std::filesystem::path& lockFile, std::chrono::milliseco
     const int error = ::fstat(fd, &status) != 0 ? errno : !S_ISREG(status.st_mode) ? EINVAL : lockBy(fd, deadline);
     if (error != 0) {
         ::close(fd);
-        throw std::system_error(error, std::generic_category(),
-                                error == EWOULDBLOCK ? "another program holds " + lockFile.string()
-                                                     : "cannot lock " + lockFile.string());
+        if (error == EWOULDBLOCK)
+            throw FileLockBusy(error, std::generic_category(), "another program holds " + lockFile.string());
+        throw std::system_error(error, std::generic_category(), "cannot lock " + lockFile.string());
     }
     handle_ = fd;
 }
 
 FileLock::~FileLock() {
     ::close(static_cast<int>(handle_));  // releases the lock
+}
+
+std::filesystem::path userLockFile(const std::string& name) {
+    const std::filesystem::path folder = defaultWindowRegistry();
+    ensurePrivateFolder(folder);
+    return folder / name;
 }
 
 }  // namespace velmora

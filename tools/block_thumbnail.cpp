@@ -22,6 +22,7 @@ HostThumbnailFailure thumbnailFromHost(HostLink& link, DrawingStore& store, cons
     if (!application) return HostThumbnailFailure::NoHost;
     importHostLayers(store, *application->currentDocument());
     application.reset();  // every host action connects anew
+    const ListingLock listing{std::chrono::seconds(listingTimeoutSeconds)};
     if (!makeBlockItemList(link, name, listingTimeoutSeconds)) return HostThumbnailFailure::NotListed;
     out = thumbnailFromItemList(store, link.programFolder / kBlockItemListName, width, height);
     return HostThumbnailFailure::None;

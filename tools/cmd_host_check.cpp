@@ -133,6 +133,7 @@ std::string lineEndsOf(std::string_view bytes) {
 
 void listingFacts(CheckReport& report, HostLink& link, const std::u16string& name) {
     const auto start = std::chrono::steady_clock::now();
+    const ListingLock listing{std::chrono::seconds(kListingTimeoutSeconds)};
     const bool made = makeBlockItemList(link, name, kListingTimeoutSeconds);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start);
     const std::string took = std::to_string(ms.count()) + " ms";

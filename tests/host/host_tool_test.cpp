@@ -45,6 +45,11 @@ ToolRun runTool(const fs::path& runtimeDir, const std::string& args, bool errors
     return run;
 }
 
+std::string fileBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), {}};
+}
+
 HostSimOptions sampleHost() {
     HostSimOptions options;
     options.drawing = fs::path(VELMORA_SOURCE_DIR) / "samples" / "sample.dxf";
@@ -88,6 +93,29 @@ TEST(HostTool, BlocksAndThumbnailOfTheSample) {
     EXPECT_EQ(runTool(host.runtimeDir(), "host thumbnail door '" + bmp.string() + "'").exit, 4);
 }
 
+// Two tools making thumbnails at once through one host, from one folder: the
+// listings take turns, so each thumbnail is its own block's.
+TEST(HostTool, TwoToolsAtOnceEachGetTheirOwnBlock) {
+    HostSimProcess host(sampleHost());
+    const fs::path dir = host.runtimeDir();
+    const char* names[] = {"gear", "hex-nut"};
+    auto make = [&](const char* name, const std::string& suffix) {
+        const fs::path bmp = dir / (std::string(name) + suffix + ".bmp");
+        EXPECT_EQ(runTool(dir, std::string("host thumbnail ") + name + " '" + bmp.string() + "'").exit, 0) << name;
+        return fileBytes(bmp);
+    };
+    const std::string alone[] = {make(names[0], "-alone"), make(names[1], "-alone")};
+    ASSERT_NE(alone[0], alone[1]);
+    for (int round = 0; round < 4; ++round) {
+        std::string together[2];
+        std::thread other([&] { together[1] = make(names[1], "-" + std::to_string(round)); });
+        together[0] = make(names[0], "-" + std::to_string(round));
+        other.join();
+        EXPECT_EQ(together[0], alone[0]) << "round " << round;
+        EXPECT_EQ(together[1], alone[1]) << "round " << round;
+    }
+}
+
 // velmora-hostsim.exe under Wine, in the background, until the object goes.
 class WineHost {
 public:
@@ -115,10 +143,6 @@ private:
     pid_t pid_ = -1;
 };
 
-std::string fileBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
-}
 
 // The Windows tool's output (and its error output when `errors` is set).
 ToolRun runWindowsTool(const fs::path& tool, const std::string& args, bool errors = false) {
