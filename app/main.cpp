@@ -1,12 +1,19 @@
 // Program entry of the tool: the application, its dark look, the one window
 // and the message loop.
+#include <chrono>
 #include <cstdio>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <string_view>
 
 #include "app/Unit73.h"
+#include "app/tool_folders.h"
+#include "platform/file_lock.h"
 #include "platform/files.h"
 #include "platform/locale_numbers.h"
 #include "ui/application.h"
+#include "ui/hand_over.h"
 
 namespace {
 
@@ -30,10 +37,24 @@ int main(int argc, char* argv[]) {
     }
     velmora::TApplication application(argc, argv);
     velmora::initDecimalSeparatorFromEnvironment();
-    const bool themed = application.applyDarkTheme();  // before the window: its controls take the look
     velmora::FormEnvironment environment;
     environment.folders.executable = velmora::executableFile();
+    // One window per tool folder (two would share its files and the host's
+    // listing): a second start brings the first window forward and ends.
+    const std::string key = velmora::windowKey(environment.folders);
+    std::optional<velmora::FileLock> claim;
+    try {
+        claim.emplace(velmora::userLockFile(key + ".lock"), std::chrono::milliseconds(0));
+    } catch (const velmora::FileLockBusy&) {
+        for (int attempt = 0; attempt < 10 && !velmora::askWindowForward(key); ++attempt)
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));  // the first window may still be opening
+        return 0;
+    } catch (const std::system_error&) {
+        // No lock file can be made: the window opens as before.
+    }
+    const bool themed = application.applyDarkTheme();  // before the window: its controls take the look
     velmora::TForm73 form(std::move(environment));
+    const velmora::WindowHandOver handOver(form, key);
     if (!themed)
         velmora::MessageBoxDialogs(form).showError(u"The visual theme \"Windows10 Dark\" cannot be applied.");
     form.show();

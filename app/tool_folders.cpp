@@ -1,6 +1,10 @@
 #include "app/tool_folders.h"
 
+#include <cwctype>
+
 #include "platform/files.h"
+#include "platform/text_fields.h"
+#include "platform/utf.h"
 
 namespace velmora {
 
@@ -20,6 +24,16 @@ std::u16string toolFolderProblem(const ToolFolders& folders) {
     if (found.empty()) return {};
     return u"Velmora のフォルダー:\n" + folders.folder().u16string() + u"\n\n" + found +
            u"\nZIP ファイル全体を, 自分のフォルダー (ドキュメントなど) に展開し, そこから起動してください。";
+}
+
+std::string windowKey(const ToolFolders& folders) {
+    std::error_code ignored;
+    std::u16string folder = std::filesystem::weakly_canonical(folders.folder(), ignored).u16string();
+#ifdef _WIN32
+    for (char16_t& c : folder) c = static_cast<char16_t>(std::towlower(static_cast<wint_t>(c)));
+#endif
+    while (!folder.empty() && (folder.back() == u'/' || folder.back() == u'\\')) folder.pop_back();
+    return "velmora-window-" + fingerprint(utf16ToUtf8(folder));
 }
 
 }  // namespace velmora

@@ -36,4 +36,9 @@ std::filesystem::path wblockFolder(std::u16string_view documentFullName);
 // Empty when neither.
 std::u16string toolFolderProblem(const ToolFolders& folders);
 
+// The name under which the window of a tool folder is known to a second
+// start on the same folder: the same for every spelling of the folder that
+// names it (letter case too on Windows, where names ignore it).
+std::string windowKey(const ToolFolders& folders);
+
 }  // namespace velmora

@@ -42,6 +42,27 @@ private:
     const DxfPreviewHooks& hooks_;
 };
 
+// The reader's progress: shown where the caller shows it, and the time the
+// read is given up at looked at with each step.
+class ReadProgress : public DxfProgress {
+public:
+    ReadProgress(DxfProgress* shown, GiveUpAt giveUp) : shown_(shown), giveUp_(giveUp) {}
+    void setMaximum(int maximum) override {
+        if (shown_) shown_->setMaximum(maximum);
+    }
+    void setPosition(int position) override {
+        giveUp_.check();
+        position_ = position;
+        if (shown_) shown_->setPosition(position);
+    }
+    int position() const override { return shown_ ? shown_->position() : position_; }
+
+private:
+    DxfProgress* shown_;
+    GiveUpAt giveUp_;
+    int position_ = 0;
+};
+
 // Reads the file when the probes let it be read; false otherwise.
 bool readForPreview(DrawingStore& store, const std::filesystem::path& dxfName, const DxfPreviewHooks& hooks) {
     if (!fileExists(dxfName) || upperExtension(dxfName) != u".DXF") return false;
@@ -52,14 +73,22 @@ bool readForPreview(DrawingStore& store, const std::filesystem::path& dxfName, c
     if (!readAcadVersion(file, version)) return false;
     const DxfEncoding encoding = dxfVersionIsUtf8(version) ? DxfEncoding::Utf8 : DxfEncoding::Ansi;
     std::u16string status, unused;
-    readDxfFile(store, file, dxfName, hooks.progressBar, hooks.ownerWindow, status, encoding, unused);
+    ReadProgress progress(hooks.progressBar, hooks.giveUp);
+    readDxfFile(store, file, dxfName, hooks.giveUp.never() ? hooks.progressBar : &progress, hooks.ownerWindow, status,
+                encoding, unused);
     return status.empty();
 }
 
 Canvas renderPreview(DrawingStore& store, int width, int height, const DxfPreviewHooks& hooks,
                      PreviewProgress& progress, DxfPreviewView& view) {
     progress.setMaximum(kPassesMaximum);
-    normalizeDrawingForPreview(store, [&](int position) { progress.setPosition(position); }, hooks.notice);
+    normalizeDrawingForPreview(
+        store,
+        [&](int position) {
+            hooks.giveUp.check();
+            progress.setPosition(position);
+        },
+        hooks.notice);
     computeExtents(store);
     resolvePens(store);
     const DrawingExtents& e = store.drawingExtents;
@@ -68,8 +97,10 @@ Canvas renderPreview(DrawingStore& store, int width, int height, const DxfPrevie
     view.previewCenter = TAcadPoint{(e.max.x + e.min.x) / 2, (e.max.y + e.min.y) / 2, 0};
     Canvas bitmap(width, height);
     clearCanvas(bitmap, width, height, 0);
-    renderDrawing(store, bitmap,
-                  fittedView(view.previewCenter, view.previewWidth, view.previewHeight, bitmap, kFillRatio, kColorMode));
+    RenderView fitted =
+        fittedView(view.previewCenter, view.previewWidth, view.previewHeight, bitmap, kFillRatio, kColorMode);
+    fitted.giveUp = hooks.giveUp;
+    renderDrawing(store, bitmap, fitted);
     return bitmap;
 }
 

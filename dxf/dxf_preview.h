@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "dxf/dxf_reader.h"
+#include "platform/give_up.h"
 #include "render/canvas.h"
 #include "store/drawing_store.h"
 
@@ -25,6 +26,10 @@ struct DxfPreviewHooks {
     std::function<void()> processMessages;  // run after each progress change
     // Hears why a stage failed (the cross follows) or what a pass left out.
     std::function<void(const std::string&)> notice;
+    // Past it the preview ends within a fraction of a second with the cross
+    // (the notice says it was given up): the read, the passes, the lines
+    // and every text look at it.
+    GiveUpAt giveUp;
 };
 
 // True when the version's text is read as UTF-8 (AC1021 and later), false

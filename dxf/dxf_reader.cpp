@@ -9,6 +9,7 @@
 #include "dxf/row_counts.h"
 #include "dxf/text_escapes.h"
 #include "platform/files.h"
+#include "platform/give_up.h"
 #include "platform/utf.h"
 
 namespace velmora {
@@ -488,6 +489,10 @@ void readDxfFile(DrawingStore& store, ReadableFile& file, const std::filesystem:
             if (ownerWindow) ownerWindow->show(std::u16string(kDxfErrorMessage));
         }
         collected = reader.version();
+    } catch (const GivenUp&) {
+        // The caller gave the read up: no box, the caller says so.
+        endRead(store, version, collected);
+        throw;
     } catch (const std::exception&) {
         status = u"error";
         if (ownerWindow) ownerWindow->show(std::u16string(kDxfErrorMessage));

@@ -70,4 +70,8 @@ void replaceAll(std::u16string& text, std::u16string_view from, std::u16string_v
 // line and paragraph separators U+2028, U+2029) becomes \uHHHH.
 std::u16string escapeControlCharacters(std::u16string_view text);
 
+// The 64-bit FNV-1a hash of `bytes` in 16 hexadecimal digits: a short
+// fingerprint (whether a file is the shipped one, a name for a folder).
+std::string fingerprint(std::string_view bytes);
+
 }  // namespace velmora

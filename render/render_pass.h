@@ -3,6 +3,7 @@
 // that call, the text step included.
 #pragma once
 
+#include "platform/give_up.h"
 #include "render/canvas.h"
 #include "render/extents.h"
 #include "render/renderer.h"
@@ -23,6 +24,7 @@ struct RenderPass {
     int penWidth = 1;
     bool drawAll = true;
     bool thinOut = false;
+    GiveUpAt giveUp;  // looked at every few thousand rows and every text
 
     // The layer rules of a row that is not hidden or in paper space: with a
     // layer restriction exactly its rows, otherwise rows on visible layers

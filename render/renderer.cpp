@@ -70,9 +70,15 @@ bool shown(const Row& row) {
 
 bool thinnedOut(const RenderPass& pass, std::size_t index) { return pass.thinOut && index % 2 != 0; }
 
+// Whether the pass was given up, looked at every 4096 rows.
+void checkEvery4096(const RenderPass& pass, std::size_t index) {
+    if ((index & 4095) == 0) pass.giveUp.check();
+}
+
 void drawLines(const RenderPass& pass) {
     const auto& lines = pass.store.modelLines;
     for (std::size_t i = 0; i < lines.size(); ++i) {
+        checkEvery4096(pass, i);
         const TAcadLineBlk& line = lines[i];
         if (thinnedOut(pass, i) || !shown(line)) continue;
         if (!pass.layerRulesAllow(line.layindex,
@@ -87,6 +93,7 @@ void drawLines(const RenderPass& pass) {
 void drawCircles(const RenderPass& pass) {
     const auto& circles = pass.store.modelCircles;
     for (std::size_t i = 0; i < circles.size(); ++i) {
+        checkEvery4096(pass, i);
         const TCircleBlk& circle = circles[i];
         if (thinnedOut(pass, i) || !shown(circle)) continue;
         auto canShow = [&] {
@@ -103,6 +110,7 @@ void drawCircles(const RenderPass& pass) {
 void drawArcs(const RenderPass& pass) {
     auto& arcs = pass.store.modelArcs;
     for (std::size_t i = 0; i < arcs.size(); ++i) {
+        checkEvery4096(pass, i);
         TArcBlk& arc = arcs[i];
         if (thinnedOut(pass, i) || !shown(arc)) continue;
         auto canShow = [&] {
@@ -192,7 +200,8 @@ void renderDrawing(DrawingStore& store, Canvas& canvas, const RenderView& v) {
                           upp,            viewWindowOf(v.viewCenter, v.bitmapWidth, v.bitmapHeight, upp),
                           onlyLayerIndex, v.backColor,
                           v.colorMode,    v.penWidth,
-                          v.drawAll,      v.thinOut};
+                          v.drawAll,      v.thinOut,
+                          v.giveUp};
     drawLines(pass);
     drawCircles(pass);
     drawArcs(pass);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "platform/give_up.h"
 #include "render/canvas.h"
 #include "store/drawing_store.h"
 
@@ -29,6 +30,7 @@ struct RenderView {
     int colorMode = 1;
     bool drawAll = true;
     bool thinOut = false;  // every second line, circle and arc, and no text
+    GiveUpAt giveUp;       // GivenUp once it has passed
 };
 
 // The previews' view: a drawing of this size and centre fitted into the

@@ -141,6 +141,7 @@ void drawTextRows(const RenderPass& pass) {
     std::optional<TextFont> font;  // opened at the first row that is drawn
     bool noFont = false;
     for (const TTextBlk& text : pass.store.modelTexts) {
+        pass.giveUp.check();
         if (text.code60 != 0) continue;
         const std::u16string s = replaceTextSymbols(text.str);
         if ((text.code70 & 1) || text.code67 != 0) continue;

@@ -85,22 +85,25 @@ private:
 };
 
 // The preview of the drawing, or nothing when only the cross could be drawn.
-std::unique_ptr<Canvas> previewOf(const std::string& bytes, int side) {
+std::unique_ptr<Canvas> previewOf(const std::string& bytes, int side, GiveUpAt giveUp) {
     TemporaryDrawing drawing(bytes);
     if (!drawing.written()) return nullptr;
     DrawingStore store;
     auto image = std::make_unique<Canvas>(side, side);
     DxfPreviewHooks hooks;
+    hooks.giveUp = giveUp;
     DxfPreviewView view;
     if (!drawDxfPreview(store, drawing.path(), *image, hooks, view)) return nullptr;
     return image;
 }
 
 // The preview on a thread of its own within the time budget; a preview that
-// takes longer is left to end by itself (what it holds is its own).
+// takes longer is given up at the budget's end and stops within a fraction of
+// a second (what it holds is its own, released as it ends).
 std::unique_ptr<Canvas> previewWithinBudget(std::string bytes, int side) {
+    const GiveUpAt giveUp = GiveUpAt::after(kTimeBudget);
     auto task = std::make_shared<std::packaged_task<std::unique_ptr<Canvas>()>>(
-        [bytes = std::move(bytes), side] { return previewOf(bytes, side); });
+        [bytes = std::move(bytes), side, giveUp] { return previewOf(bytes, side, giveUp); });
     std::future<std::unique_ptr<Canvas>> result = task->get_future();
     ++liveObjects();  // the module stays loaded while the thread runs
     std::thread([task] {

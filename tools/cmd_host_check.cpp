@@ -1,5 +1,4 @@
 #include <chrono>
-#include <cinttypes>
 #include <cstdio>
 #include <optional>
 
@@ -34,15 +33,6 @@ constexpr int kListingTimeoutSeconds = 60;
 constexpr std::size_t kNamesShown = 5;
 
 std::string shown(const std::u16string& text) { return "\"" + utf16ToUtf8(escapeControlCharacters(text)) + "\""; }
-
-// FNV-1a, 64 bits: enough to tell whether the script is the shipped one.
-std::string fingerprint(std::string_view bytes) {
-    std::uint64_t hash = 0xcbf29ce484222325ULL;
-    for (unsigned char c : bytes) hash = (hash ^ c) * 0x100000001b3ULL;
-    char text[20];
-    std::snprintf(text, sizeof text, "%016" PRIx64, hash);
-    return text;
-}
 
 void folderFacts(CheckReport& report, const fs::path& folder) {
     report.fact("tool folder", utf8OfPath(folder));

@@ -1,3 +1,4 @@
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,10 +18,19 @@ namespace velmora::tool {
 
 namespace {
 
-// preview PATH... --out-dir DIR [--format png|bmp] [--jobs N]: every DXF file
+// preview PATH... --out-dir DIR [--format png|bmp] [--jobs N] [--time-limit S]: every DXF file
 // of the paths into DIR at its relative path, on a worker per core; a summary
 // on stdout. Exit 0 when every drawing was drawn, 3 when some gave the
 // failure cross and none failed, 1 when any picture could not be written.
+// --time-limit SECONDS: how long one preview may take before it is given up.
+std::chrono::seconds timeLimitOf(const ParsedArgs& parsed) {
+    const auto limit = parsed.option("--time-limit");
+    if (!limit) return std::chrono::seconds(0);
+    const int seconds = std::atoi(limit->c_str());
+    if (seconds < 1 || seconds > 86400) throw UsageError("--time-limit is a number of seconds from 1 to 86400");
+    return std::chrono::seconds(seconds);
+}
+
 int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
     if (parsed.positional.empty()) throw UsageError("preview --out-dir takes DXF files or folders");
     std::vector<std::filesystem::path> paths;
@@ -37,6 +47,7 @@ int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
         options.jobs = static_cast<unsigned>(n);
     }
     options.progress = isTerminal(stderr);
+    options.timeLimit = timeLimitOf(parsed);
     const BatchSummary summary = previewBatch(collectBatchInputs(paths), options);
     std::printf("preview: %zu files, %zu drawn, %zu crossed, %zu failed, %zu renamed, %.2f s\n",
                 summary.drawn + summary.crossed + summary.failed, summary.drawn, summary.crossed, summary.failed,
@@ -54,7 +65,7 @@ int runPreviewBatch(const ParsedArgs& parsed, const ImageSize& size) {
 // batch above.
 int runPreview(const Args& args) {
     ParsedArgs parsed =
-        parseArgs(args, {"--size", "--decimal-separator", "--out-dir", "--format", "--jobs"}, {});
+        parseArgs(args, {"--size", "--decimal-separator", "--out-dir", "--format", "--jobs", "--time-limit"}, {});
     applyDecimalSeparator(parsed);
     const ImageSize size = parsed.option("--size") ? parseSize(*parsed.option("--size")) : ImageSize{};
     if (parsed.option("--out-dir")) return runPreviewBatch(parsed, size);
@@ -69,6 +80,7 @@ int runPreview(const Args& args) {
     StderrDxfMessages messages;
     DxfPreviewHooks hooks;
     hooks.ownerWindow = &messages;
+    if (const auto limit = timeLimitOf(parsed); limit.count() > 0) hooks.giveUp = GiveUpAt::after(limit);
     bool told = false;
     hooks.notice = [&told](const std::string& text) {
         told = true;

@@ -83,6 +83,7 @@ private:
             DxfPreviewHooks hooks;
             hooks.ownerWindow = &messages;
             hooks.notice = [&](const std::string& text) { report(input, text); };
+            if (options_.timeLimit.count() > 0) hooks.giveUp = GiveUpAt::after(options_.timeLimit);
             DxfPreviewView view;
             const bool drawn = drawDxfPreview(store, input.file, image, hooks, view);
             if (!forceDirectories(out.parent_path())) throw std::runtime_error("cannot make the folder");

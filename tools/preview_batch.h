@@ -3,6 +3,8 @@
 // picture written under the output folder at the file's relative path.
 #pragma once
 
+#include <chrono>
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -28,6 +30,7 @@ struct BatchOptions {
     std::string extension = ".png";  // or ".bmp"
     unsigned jobs = 0;               // 0: one per core
     bool progress = false;           // a progress line on stderr
+    std::chrono::seconds timeLimit{0};  // a file's preview given up past it (0: never)
 };
 
 struct BatchSummary {

@@ -14,8 +14,9 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-tool COMMAND ...\n"
-    "  preview FILE OUT.bmp|OUT.png [--format png|bmp] [--size WxH] [--decimal-separator C]\n"
+    "  preview FILE OUT.bmp|OUT.png [--format png|bmp] [--size WxH] [--decimal-separator C] [--time-limit S]\n"
     "  preview PATH... --out-dir DIR [--format png|bmp] [--jobs N] [--size WxH] [--decimal-separator C]\n"
+    "          [--time-limit S]   a preview that takes longer than S seconds is given up (the cross)\n"
     "  thumbnail ITEMS OUT.bmp|OUT.png [--size WxH] [--decimal-separator C]\n"
     "  dump FILE [--normalized] [--decimal-separator C]\n"
     "  dump-items ITEMS [--normalized] [--decimal-separator C]\n"

@@ -7,6 +7,7 @@
 #include <chrono>
 
 #include "dxf/dxf_preview.h"
+#include "render/renderer.h"
 #include "dxf/dxf_probes.h"
 #include "dxf/text_escapes.h"
 #include "geometry/block_expansion.h"
@@ -196,6 +197,36 @@ TEST_F(DxfPreviewTest, ExpansionBombsStopAtTheBudget) {
                                               "0 ENDSEC\n0 SECTION\n2 ENTITIES\n" + textRefs + "0 ENDSEC")));
     EXPECT_TRUE(store.modelTexts.empty());
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::minutes(2));  // a hang guard, not a timing
+}
+
+// A preview whose time has passed ends with the cross and says so, at the
+// read, the passes, the lines, the circles or the texts, wherever it is.
+TEST_F(DxfPreviewTest, APreviewGivenUpEndsWithTheCrossWhereverItIs) {
+    std::string many;
+    for (int i = 0; i < 20000; ++i) many += "0 LINE\n10 " + std::to_string(i) + "\n11 1\n";
+    std::string notice;
+    hooks.notice = [&](const std::string& text) { notice = text; };
+    hooks.giveUp = GiveUpAt{GiveUpAt::Clock::now()};
+    EXPECT_FALSE(preview("late.dxf", dxfText("0 SECTION\n2 ENTITIES\n" + many + "0 ENDSEC")));
+    EXPECT_NE(notice.find("given up"), std::string::npos) << "[" << notice << "]";
+
+    // The renderer looks at the time at its rows and at every text.
+    const struct {
+        const char* name;
+        std::string entities;
+    } cases[] = {
+        {"lines", many},
+        {"circles", "0 CIRCLE\n40 1\n0 CIRCLE\n10 5\n40 2\n"},
+        {"texts", "0 TEXT\n1 abc\n40 1\n0 TEXT\n10 9\n1 def\n40 1\n"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        hooks.giveUp = GiveUpAt{};
+        ASSERT_TRUE(preview(std::string(c.name) + ".dxf", dxfText("0 SECTION\n2 ENTITIES\n" + c.entities + "0 ENDSEC")));
+        RenderView view = fittedView(TAcadPoint{0, 0, 0}, 10, 10, image);
+        view.giveUp = GiveUpAt{GiveUpAt::Clock::now()};
+        EXPECT_THROW(renderDrawing(store, image, view), GivenUp);
+    }
 }
 
 // Both strokes of a 3 x 3 cross run from (1, 1) to (1, 1); a line leaves out

@@ -23,7 +23,7 @@ prefix=$(mktemp -d /usr/local/velmora-thumbnailer-XXXXXX)
 home=$(mktemp -d)
 trap 'rm -rf "$prefix" "$home"' EXIT
 cmake --install "$build" --prefix "$prefix" >/dev/null
-grep -qx "Exec=$prefix/bin/velmora-tool preview %i %o --size %sx%s --format png" \
+grep -qx "Exec=$prefix/bin/velmora-tool preview %i %o --size %sx%s --format png --time-limit 10" \
   "$prefix/share/thumbnailers/velmora.thumbnailer"
 "$prefix/bin/velmora-tool" preview "$source/samples/sample.dxf" "$home/expected.png" --size 128x128
 HOME=$home XDG_CACHE_HOME=$home/cache XDG_DATA_DIRS=$prefix/share:/usr/share \

@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "platform/utf.h"
 #include "tests/support/temp_dir.h"
 #include "tests/support/tool_run.h"
 
@@ -96,6 +97,29 @@ TEST_F(PreviewBatch, CollidingLongAndHostileNames) {
     const auto single = runTool({"preview", (dir / "in/notes.txt").string(), (dir / "notes.png").string()});
     EXPECT_EQ(single.exitCode, 3);
     EXPECT_NE(single.err.find("not an ASCII DXF file"), std::string::npos) << single.err;
+}
+
+// A preview past its time limit is given up with the cross and a word; the
+// batch goes on with the next file. The drawing takes many seconds at this
+// size (thousands of large distinct glyphs); the limit is one.
+TEST_F(PreviewBatch, APreviewPastItsTimeLimitIsGivenUp) {
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 20000; ++i)
+        dxf += "0\nTEXT\n10\n" + std::to_string(i % 64 * 10) + "\n20\n" + std::to_string(i / 64 * 10) +
+               "\n40\n200\n1\n" + utf16ToUtf8(std::u16string(1, static_cast<char16_t>(0x4E00 + i))) + "\n";
+    fs::create_directories(dir / "slow");
+    dir.write("slow/kanji.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
+    dir.write("slow/quick.dxf", drawing(2));
+    const auto single = runTool({"preview", (dir / "slow/kanji.dxf").string(), (dir / "k.png").string(), "--size",
+                                 "2048x2048", "--time-limit", "1"});
+    EXPECT_EQ(single.exitCode, 3);
+    EXPECT_NE(single.err.find("given up"), std::string::npos) << single.err;
+    const auto batch = runTool({"preview", (dir / "slow").string(), "--out-dir", (dir / "slowout").string(), "--size",
+                                "2048x2048", "--time-limit", "1"});
+    EXPECT_TRUE(batch.out.starts_with("preview: 2 files, 1 drawn, 1 crossed, 0 failed, ")) << batch.out;
+    EXPECT_EQ(runTool({"preview", (dir / "slow/quick.dxf").string(), (dir / "q.png").string(), "--time-limit", "0"})
+                  .exitCode,
+              2);
 }
 
 TEST_F(PreviewBatch, UsageErrors) {

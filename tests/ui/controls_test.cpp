@@ -3,11 +3,16 @@
 // say.
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <cstdlib>
 #include <functional>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/controls.h"
+#include "ui/hand_over.h"
 #include "ui/test_driver.h"
 
 namespace velmora {
@@ -135,4 +140,26 @@ TEST_F(ControlEvents, TabMovesTheFocus) {
 }
 
 }  // namespace
+// A second start on the same folder asks the running window forward: the
+// window listening under the key comes back from the task bar; no window
+// listens under another key.
+TEST(WindowHandOver, ARequestUnderTheKeyBringsTheWindowForward) {
+    TForm form("HandOver", FormStyle{u"hand over", {200, 100}, 8, false});
+    form.show();
+    form.minimize();
+    const std::string key = "velmora-test-hand-over-" + std::to_string(std::rand());
+    const WindowHandOver handOver(form, key);
+    std::atomic<int> answered{-1};
+    std::thread second([&] { answered = askWindowForward(key) ? 1 : 0; });
+    for (int i = 0; i < 400 && answered < 0; ++i) {
+        processMessages();
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    second.join();
+    EXPECT_EQ(answered, 1);
+    processMessages();
+    EXPECT_FALSE(form.minimized());
+    EXPECT_FALSE(askWindowForward(key + "-other"));
+}
+
 }  // namespace velmora
