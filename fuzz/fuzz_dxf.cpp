@@ -16,9 +16,15 @@ using velmora::fuzz::check;
 
 namespace {
 
+// In memory where the system has a memory file system: writing the input
+// to a disk for every execution cost more than the preview of it.
 const std::filesystem::path& inputFile() {
-    static const std::filesystem::path file =
-        std::filesystem::temp_directory_path() / ("velmora-fuzz-dxf-" + std::to_string(::getpid()) + ".dxf");
+    static const std::filesystem::path file = [] {
+        std::error_code ec;
+        const std::filesystem::path folder =
+            std::filesystem::is_directory("/dev/shm", ec) ? "/dev/shm" : std::filesystem::temp_directory_path();
+        return folder / ("velmora-fuzz-dxf-" + std::to_string(::getpid()) + ".dxf");
+    }();
     return file;
 }
 

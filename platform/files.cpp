@@ -37,8 +37,13 @@ bool forceDirectories(const fs::path& folder) {
 FileReadFailure ReadableFile::readRange(std::uint64_t offset, std::uint64_t length, std::size_t blockBytes,
                                         const std::function<bool(std::string_view)>& consume) {
     if (openFailure_ != FileReadFailure::None) return openFailure_;
-    std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, std::max<std::uint64_t>(length, 1))),
-                      '\0');
+    // No larger than the file as it was opened (a small file gets a small
+    // buffer, not a block of megabytes to clear), and enough for what was
+    // added since, a block at a time.
+    constexpr std::uint64_t kSmallest = 64 * 1024;
+    const std::uint64_t expected = std::max(std::min(length, size_ > offset ? size_ - offset : 0), kSmallest);
+    std::string block(static_cast<std::size_t>(std::min<std::uint64_t>(blockBytes, std::min(length, expected))), '\0');
+    if (block.empty()) block.resize(1);
     while (length > 0) {
         const std::size_t want = static_cast<std::size_t>(std::min<std::uint64_t>(block.size(), length));
         const long long n = readSomeAt(handle_, block.data(), want, offset);

@@ -26,6 +26,12 @@ struct FontFile {
     std::u16string faceName;
 };
 FontFile findTextFontFile();
+// The same, looked for once in a process: the fonts a system has do not
+// change under a preview, and the search costs more than a small drawing.
+inline const FontFile& textFontFile() {
+    static const FontFile found = findTextFontFile();
+    return found;
+}
 
 class TextFont {
 public:

@@ -17,6 +17,12 @@ namespace {
 
 constexpr BYTE kDefaultCharacterSet = 1;
 
+// Larger cells are written as filled outlines: the system keeps the bitmap of
+// every glyph it writes at every size, which for thousands of distinct large
+// glyphs (a preview of a drawing of kanji at 2048 pixels) takes gigabytes;
+// an outline is not kept. Up to this cell the bitmaps are small and kept.
+constexpr int kLargestCachedCell = 64;
+
 // The faces tried in turn: the Japanese user-interface Gothic of Windows,
 // then the one Wine finds among the system fonts.
 constexpr const wchar_t* kFaces[] = {L"MS UI Gothic", L"MS Gothic", L"IPAGothic", L"Meiryo"};
@@ -158,8 +164,21 @@ void TextFont::write(Canvas& canvas, PixelPoint topLeft, std::u16string_view tex
     ::SetTextAlign(st.dc, TA_TOP | TA_LEFT | TA_NOUPDATECP);
     ::SetBkMode(st.dc, TRANSPARENT);
     ::SetTextColor(st.dc, RGB(255, 255, 255));
-    ::ExtTextOutW(st.dc, static_cast<int>(topLeft.x - left), static_cast<int>(topLeft.y - top), 0, nullptr,
-                  reinterpret_cast<const wchar_t*>(text.data()), static_cast<UINT>(text.size()), nullptr);
+    const auto writeText = [&] {
+        ::ExtTextOutW(st.dc, static_cast<int>(topLeft.x - left), static_cast<int>(topLeft.y - top), 0, nullptr,
+                      reinterpret_cast<const wchar_t*>(text.data()), static_cast<UINT>(text.size()), nullptr);
+    };
+    if (std::abs(st.cellHeight) <= kLargestCachedCell) {
+        writeText();
+    } else {
+        ::BeginPath(st.dc);
+        writeText();
+        ::EndPath(st.dc);
+        ::SetPolyFillMode(st.dc, WINDING);
+        HGDIOBJ brush = ::SelectObject(st.dc, ::GetStockObject(WHITE_BRUSH));
+        ::FillPath(st.dc);
+        ::SelectObject(st.dc, brush);
+    }
     ::GdiFlush();
     ::SelectObject(st.dc, previous);
 

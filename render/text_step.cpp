@@ -151,7 +151,7 @@ void drawTextRows(const RenderPass& pass) {
         if (!pass.layerRulesAllow(text.layindex, canShow)) continue;
         if (!font && !noFont) {
             try {
-                font.emplace(findTextFontFile());
+                font.emplace(textFontFile());
             } catch (const std::runtime_error&) {
                 noFont = true;  // without a face texts cannot be drawn; the rest of the drawing still is
             }
