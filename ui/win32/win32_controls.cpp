@@ -1,6 +1,9 @@
 // The controls over the system's own window classes (user32, comctl32).
 #include <windows.h>
 #include <commctrl.h>
+#include <initguid.h>
+#include <oleacc.h>
+#include <wrl/client.h>
 #include <dwmapi.h>
 #include <imm.h>
 #include <uxtheme.h>
@@ -24,6 +27,23 @@ std::unique_ptr<TControl::Native> createChild(ControlKind kind, TControl& parent
     auto native = std::make_unique<TControl::Native>(kind, window);
     native->fontPoints = parent.fontPoints();
     return native;
+}
+
+// What a screen reader is told of a check box drawn here: an owner-drawn
+// button otherwise reads as a push button without a state.
+void annotateCheckBox(HWND box, bool checked) {
+    Microsoft::WRL::ComPtr<IAccPropServices> services;
+    if (FAILED(::CoCreateInstance(CLSID_AccPropServices, nullptr, CLSCTX_INPROC_SERVER, IID_IAccPropServices,
+                                  reinterpret_cast<void**>(services.GetAddressOf()))))
+        return;
+    VARIANT role{};
+    role.vt = VT_I4;
+    role.lVal = ROLE_SYSTEM_CHECKBUTTON;
+    services->SetHwndProp(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_ROLE, role);
+    VARIANT state{};
+    state.vt = VT_I4;
+    state.lVal = STATE_SYSTEM_FOCUSABLE | (checked ? STATE_SYSTEM_CHECKED : 0);
+    services->SetHwndProp(box, static_cast<DWORD>(OBJID_CLIENT), CHILDID_SELF, PROPID_ACC_STATE, state);
 }
 
 // Links the window to its control and gives it the parent's font.
@@ -213,11 +233,13 @@ TCheckBox::TCheckBox(TControl& parent, std::string name, const std::u16string& c
     : TControl(name, createChild(ControlKind::CheckBox, parent, WC_BUTTONW, caption, BS_OWNERDRAW | WS_TABSTOP, 0,
                                  bounds)) {
     attach(*this);
+    annotateCheckBox(native().hwnd, false);
 }
 std::u16string TCheckBox::caption() const { return windowText(native().hwnd); }
 bool TCheckBox::checked() const { return native().checked; }
 void TCheckBox::setChecked(bool checked) {
     native().checked = checked;
+    annotateCheckBox(native().hwnd, checked);
     ::InvalidateRect(native().hwnd, nullptr, FALSE);
 }
 
