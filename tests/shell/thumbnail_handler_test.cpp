@@ -141,6 +141,38 @@ TEST_F(ThumbnailHandler, TwoHundredHostileFilesAndTheCallerGoesOn) {
     std::printf("%d of 200 hostile files gave a thumbnail\n", drawn);
 }
 
+// The processor time this process has used, in seconds.
+double processorSeconds() {
+    FILETIME created, ended, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &ended, &kernel, &user);
+    const auto seconds = [](const FILETIME& t) {
+        return ((static_cast<ULONGLONG>(t.dwHighDateTime) << 32) | t.dwLowDateTime) / 1e7;
+    };
+    return seconds(kernel) + seconds(user);
+}
+
+// A drawing the handler cannot draw within its 10 s (many large distinct
+// glyphs at 2048 pixels): the caller gets a failure at the budget's end,
+// and the preview stops soon after, in this long-lived process as in the
+// file manager's: the process is idle in the two seconds that follow.
+TEST_F(ThumbnailHandler, APreviewGivenUpStopsWorking) {
+    std::string dxf = "0\nSECTION\n2\nHEADER\n9\n$ACADVER\n1\nAC1021\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n";
+    for (int i = 0; i < 120000; ++i) {
+        const char32_t kanji = 0x4E00 + static_cast<char32_t>(i % 20000);
+        const char bytes[] = {static_cast<char>(0xE0 | (kanji >> 12)), static_cast<char>(0x80 | ((kanji >> 6) & 0x3F)),
+                              static_cast<char>(0x80 | (kanji & 0x3F)), 0};
+        dxf += "0\nTEXT\n10\n" + std::to_string(i % 350 * 10) + "\n20\n" + std::to_string(i / 350 * 10) +
+               "\n40\n200\n1\n" + bytes + "\n";
+    }
+    const fs::path heavy = dir.write("heavy.dxf", dxf + "0\nENDSEC\n0\nEOF\n");
+    std::vector<std::uint32_t> pixels;
+    EXPECT_TRUE(FAILED(thumbnailOf(heavy, 2048, pixels)));
+    ::Sleep(500);  // the preview looks at its time between texts
+    const double before = processorSeconds();
+    ::Sleep(2000);
+    EXPECT_LT(processorSeconds() - before, 0.5) << "a given-up preview went on working";
+}
+
 TEST(ThumbnailHandlerRegistration, RegisteredAndRemovedByRegsvr32) {
     ::CoInitializeEx(nullptr, COINIT_APARTMENTTHREADED);
     ComPtr<IUnknown> object;
