@@ -34,26 +34,51 @@ std::string hex(HRESULT result) {
     return text;
 }
 
-// What the objects of one connection share: the long deadline, and the
-// interface checks by interface identifier, so that the elements of a
-// collection are checked once (used on the call thread only).
+// What the objects of one connection share: the long deadline, and what
+// their type information was found to be. The host hands out the same type
+// information object for every object of a kind; it is kept for the
+// connection (released on the call thread at its end), so that it is read
+// and checked once and reached through one proxy, not marshalled anew and
+// let go of for every element of a collection.
 class Checks {
 public:
-    explicit Checks(std::chrono::milliseconds actDeadline) : actDeadline(actDeadline) {}
+    Checks(Thread thread, std::chrono::milliseconds actDeadline) : actDeadline(actDeadline), thread_(std::move(thread)) {}
+    ~Checks() {
+        if (!known_.empty()) thread_->post([known = std::move(known_)]() mutable { known.clear(); });
+    }
+    Checks(const Checks&) = delete;
+    Checks& operator=(const Checks&) = delete;
     const std::chrono::milliseconds actDeadline;
 
-    Checked of(IDispatch* object, const InterfaceShape& shape) {
+    // The type information of `object` and the identifier it names; a
+    // problem instead where it cannot be read. On the call thread.
+    struct Described {
+        ITypeInfo* info = nullptr;
+        GUID identifier{};
+        std::string problem;
+    };
+    Described describe(IDispatch* object) {
         ComPtr<ITypeInfo> info;
         const HRESULT given = object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf());
-        if (FAILED(given) || !info) return unreadable(shape, "it gives no type information (" + hex(given) + ")");
-        std::string key = shape.name;
-        try {
-            key += guidText(typeIdentifier(info.Get()));
-        } catch (const HostError& e) {
-            return unreadable(shape, e.what());
+        if (FAILED(given) || !info) return {nullptr, {}, "it gives no type information (" + hex(given) + ")"};
+        ComPtr<IUnknown> identity;
+        if (FAILED(info.As(&identity)) || !identity) return {nullptr, {}, "its type information has no identity"};
+        auto found = known_.find(identity.Get());
+        if (found == known_.end()) {
+            try {
+                const GUID identifier = typeIdentifier(info.Get());
+                found = known_.emplace(identity.Get(), Known{identity, info, identifier}).first;
+            } catch (const HostError& e) {
+                return {nullptr, {}, e.what()};
+            }
         }
-        Checked& checked = byIdentifier_[key];
-        if (!checked) checked = std::make_shared<const CheckedInterface>(checkInterface(info.Get(), shape));
+        return {found->second.info.Get(), found->second.identifier, {}};
+    }
+    Checked of(IDispatch* object, const InterfaceShape& shape) {
+        const Described described = describe(object);
+        if (!described.info) return unreadable(shape, described.problem);
+        Checked& checked = byIdentifier_[std::string(shape.name) + guidText(described.identifier)];
+        if (!checked) checked = std::make_shared<const CheckedInterface>(checkInterface(described.info, shape));
         return checked;
     }
     std::vector<Checked> all() const {
@@ -63,29 +88,31 @@ public:
     }
 
 private:
+    struct Known {
+        ComPtr<IUnknown> identity;
+        ComPtr<ITypeInfo> info;
+        GUID identifier;
+    };
     static Checked unreadable(const InterfaceShape& shape, const std::string& problem) {
         auto checked = std::make_shared<CheckedInterface>();
         checked->shape = &shape;
         checked->problem = problem;
         return checked;
     }
+    Thread thread_;
+    std::map<IUnknown*, Known> known_;
     std::map<std::string, Checked> byIdentifier_;
 };
 
 // True when `object` answers to `identifier`: asked for it, or, where no
 // proxy for that interface is registered on this machine, named by its own
 // type information (it is then called through IDispatch only).
-bool answersTo(IDispatch* object, REFIID identifier) {
+bool answersTo(IDispatch* object, REFIID identifier, Checks& checks) {
     ComPtr<IUnknown> typed;
     if (SUCCEEDED(object->QueryInterface(identifier, reinterpret_cast<void**>(typed.GetAddressOf()))) && typed)
         return true;
-    ComPtr<ITypeInfo> info;
-    if (FAILED(object->GetTypeInfo(0, LOCALE_USER_DEFAULT, info.GetAddressOf())) || !info) return false;
-    try {
-        return ::IsEqualGUID(typeIdentifier(info.Get()), identifier);
-    } catch (const HostError&) {
-        return false;
-    }
+    const Checks::Described described = checks.describe(object);
+    return described.info && ::IsEqualGUID(described.identifier, identifier);
 }
 
 // A host object as the calls reach it, made on the call thread.
@@ -438,7 +465,7 @@ public:
         Answer answer = remote_.read<Answer>(39, [checks = remote_.checks()](const VARIANT& v) {
             Answer a;
             a.reached.object = objectFrom(v, "getHostState");
-            a.isState = answersTo(a.reached.object.Get(), IID_IHostState);
+            a.isState = answersTo(a.reached.object.Get(), IID_IHostState, *checks);
             if (a.isState) a.reached.checked = checks->of(a.reached.object.Get(), stateShape());
             return a;
         });
@@ -470,14 +497,14 @@ private:
 std::unique_ptr<InanoCADApplication> applicationFrom(const std::function<HRESULT(ComPtr<IUnknown>&)>& find,
                                                      HostCallDeadlines deadlines) {
     auto thread = std::make_shared<CallThread>(deadlines.reads);
-    auto checks = std::make_shared<Checks>(deadlines.acts);
+    auto checks = std::make_shared<Checks>(thread, deadlines.acts);
     auto reached = std::make_shared<Reached>();
     const HRESULT result = thread->run([find, checks, reached] {
         ComPtr<IUnknown> object;
         const HRESULT found = find(object);
         if (FAILED(found) || !object) return FAILED(found) ? found : E_NOINTERFACE;
         ComPtr<IDispatch> application;
-        if (FAILED(object.As(&application)) || !answersTo(application.Get(), IID_InanoCADApplication))
+        if (FAILED(object.As(&application)) || !answersTo(application.Get(), IID_InanoCADApplication, *checks))
             return E_NOINTERFACE;
         reached->checked = checks->of(application.Get(), applicationShape());
         reached->object = std::move(application);
